@@ -1,0 +1,349 @@
+// Settings-file access with the rules of a Windows profile file: [SECTION] lines and key=value
+// lines, names compared without regard to ASCII case, CP932 bytes left as they are.
+#include "IniUnit/IniUnit.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/Text.h"
+#include "platform/Types.h"
+
+namespace {
+
+std::string& BaseDir()
+{
+    static std::string dir;
+    return dir;
+}
+
+constexpr size_t kMaxValueBytes = 1023;
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// One line of the file, as byte offsets into the whole text.
+struct TIniLine {
+    enum TKind { Other, Section, Key } Kind = Other;
+    size_t Begin = 0;        // first byte of the line
+    size_t End = 0;          // one past the last byte before the line break
+    size_t Next = 0;         // first byte of the next line
+    std::string_view Name;   // section or key name, trimmed
+    size_t ValueBegin = 0;   // key lines: first byte after '='
+};
+
+// The position of ch in s outside CP932 double-byte characters, or npos.
+size_t FindSingleByte(std::string_view s, char ch)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ch) return i;
+        if (IsLeadByte(static_cast<unsigned char>(s[i]))) ++i;
+    }
+    return std::string_view::npos;
+}
+
+std::vector<TIniLine> SplitLines(std::string_view text)
+{
+    std::vector<TIniLine> lines;
+    size_t pos = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;   // a byte-order mark is not part of the first line
+    while (pos < text.size()) {
+        TIniLine line;
+        line.Begin = pos;
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        line.End = end;
+        if (end < text.size() && text[end] == '\r') {
+            ++end;
+            if (end < text.size() && text[end] == '\n') ++end;
+        } else if (end < text.size()) {
+            ++end;   // '\n'
+        }
+        line.Next = end;
+        pos = end;
+
+        std::string_view content = text.substr(line.Begin, line.End - line.Begin);
+        std::string_view body = Trim(content);
+        if (body.empty() || body.front() == ';') {
+            // blank line or comment
+        } else if (body.front() == '[') {
+            size_t close = FindSingleByte(body, ']');
+            if (close != std::string_view::npos) {
+                line.Kind = TIniLine::Section;
+                line.Name = Trim(body.substr(1, close - 1));
+            }
+        } else {
+            size_t eq = content.find('=');   // '=' is never a CP932 trail byte
+            if (eq != std::string_view::npos) {
+                std::string_view name = Trim(content.substr(0, eq));
+                if (!name.empty()) {
+                    line.Kind = TIniLine::Key;
+                    line.Name = name;
+                    line.ValueBegin = line.Begin + eq + 1;
+                }
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    FILE* f = std::fopen(FileSystemPath(path).c_str(), "rb");
+    if (!f) return false;
+    text.clear();
+    char buffer[16384];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The line index of the key in the first section of that name holding it, or -1. *sectionLine
+// receives the first section of that name (-1 when there is none).
+int FindKey(const std::vector<TIniLine>& lines, std::string_view section, std::string_view ident,
+            int* sectionLine)
+{
+    if (sectionLine) *sectionLine = -1;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TIniLine& line = lines[i];
+        if (line.Kind == TIniLine::Section) {
+            inSection = SameTextIgnoreCase(line.Name, section);
+            if (inSection && sectionLine && *sectionLine < 0) *sectionLine = static_cast<int>(i);
+        } else if (inSection && line.Kind == TIniLine::Key && SameTextIgnoreCase(line.Name, ident)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The value of a key line as the profile functions return it.
+std::string ValueOf(std::string_view text, const TIniLine& line)
+{
+    std::string_view value = text.substr(line.ValueBegin, line.End - line.ValueBegin);
+    size_t nul = value.find('\0');   // the value is handed back as a C string
+    if (nul != std::string_view::npos) value = value.substr(0, nul);
+    value = Trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    if (value.size() > kMaxValueBytes) {
+        size_t cut = 0;
+        // mended: a cut at 1023 bytes could keep half of a double-byte character
+        while (cut < value.size()) {
+            size_t step = IsLeadByte(static_cast<unsigned char>(value[cut])) ? 2 : 1;
+            if (cut + step > kMaxValueBytes) break;
+            cut += step;
+        }
+        value = value.substr(0, cut);
+    }
+    return std::string(value);
+}
+
+bool LookUp(const std::string& fileName, const std::string& section, const std::string& ident, std::string& value)
+{
+    std::string text;
+    if (!ReadWholeFile(IniPath(fileName), text)) return false;
+    std::vector<TIniLine> lines = SplitLines(text);
+    int keyLine = FindKey(lines, section, ident, nullptr);
+    if (keyLine < 0) return false;
+    value = ValueOf(text, lines[static_cast<size_t>(keyLine)]);
+    return true;
+}
+
+std::string_view LineBreakOf(std::string_view text)
+{
+    size_t lf = text.find('\n');
+    if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r')) return "\n";
+    return "\r\n";
+}
+
+// mended: a name or value written into the file ends at its first line break, so it cannot add lines.
+std::string_view OneLine(std::string_view s)
+{
+    size_t cut = s.find_first_of("\r\n");
+    return cut == std::string_view::npos ? s : s.substr(0, cut);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}   // namespace
+
+void SetIniBaseDir(const std::string& dir)
+{
+    BaseDir() = dir;
+    if (!BaseDir().empty() && BaseDir().back() != '/') BaseDir() += '/';
+}
+
+std::string IniPath(const std::string& fileName)
+{
+    if (fileName.find('/') != std::string::npos) return fileName;
+    return BaseDir() + fileName;
+}
+
+std::string FileSystemPath(const std::string& cp932Path)
+{
+    bool ascii = true;
+    for (unsigned char c : cp932Path) ascii = ascii && c < 0x80;
+    if (ascii) return cp932Path;
+    // The file system names files in UTF-8. A path that came in as file-system bytes already (a
+    // caller that did not convert) is used as it is when only that reading names something.
+    namespace fs = std::filesystem;
+    const std::string converted = Cp932ToUtf8(cp932Path);
+    std::error_code ec;
+    if (fs::exists(converted, ec)) return converted;
+    if (fs::exists(cp932Path, ec)) return cp932Path;
+    if (fs::exists(fs::path(converted).parent_path(), ec)) return converted;
+    if (fs::exists(fs::path(cp932Path).parent_path(), ec)) return cp932Path;
+    return converted;
+}
+
+bool ParseIniInteger(std::string_view text, int& value)
+{
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (!text.empty() && text.front() == '$') {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return false;
+    uint64_t magnitude = 0;
+    for (char c : text) {
+        int d = HexDigit(c);
+        if (d < 0 || d >= base) return false;
+        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (magnitude > 0xFFFFFFFFull) return false;
+    }
+    if (base == 10) {
+        // decimal: the 32-bit signed range
+        if (magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return false;
+        int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        value = static_cast<int>(v);
+    } else {
+        // hexadecimal: up to eight digits, read as the 32-bit pattern ($FFFFFFFF is -1)
+        uint32_t bits = static_cast<uint32_t>(magnitude);
+        if (negative) bits = 0u - bits;
+        value = static_cast<int>(static_cast<int32_t>(bits));
+    }
+    return true;
+}
+
+static EGameError CannotWriteError(const std::string& path)
+{
+    static const std::string kCannotWrite = Sjis(u8"%s に書き込めません");
+    std::string message = kCannotWrite;
+    message.replace(message.find("%s"), 2, path);
+    return EGameError(message);
+}
+
+// mended: a file rewritten in place is lost when the program dies mid-write; the new contents go to a
+// file beside it, which then replaces the old one in one step.
+void ReplaceFileContents(const std::string& path, std::string_view contents)
+{
+    auto fail = [&path]() { return CannotWriteError(path); };
+    const std::string target = FileSystemPath(path);
+    const std::string temporary = target + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) throw fail();
+    bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temporary, target, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temporary, ec);
+        throw fail();
+    }
+}
+
+bool IniReadBool(const std::string& fileName, const std::string& section, const std::string& ident, bool def)
+{
+    return IniReadInteger(fileName, section, ident, def ? 1 : 0) != 0;
+}
+
+std::string IniReadString(const std::string& fileName, const std::string& section, const std::string& ident,
+                          const std::string& def)
+{
+    std::string value;
+    return LookUp(fileName, section, ident, value) ? value : def;
+}
+
+int IniReadInteger(const std::string& fileName, const std::string& section, const std::string& ident, int def)
+{
+    std::string text;
+    int value = 0;
+    if (!LookUp(fileName, section, ident, text) || !ParseIniInteger(text, value)) return def;
+    return value;
+}
+
+void IniWriteString(const std::string& fileName, const std::string& section, const std::string& ident,
+                    const std::string& value)
+{
+    const std::string path = IniPath(fileName);
+    std::string text;
+    std::error_code ec;
+    if (!ReadWholeFile(path, text) && std::filesystem::exists(FileSystemPath(path), ec)) {
+        throw CannotWriteError(path);   // rewriting a file we cannot read would lose its contents
+    }
+    const std::string_view sectionName = OneLine(section);
+    const std::string_view key = OneLine(ident);
+    const std::string_view newValue = OneLine(value);
+    const std::string_view lineBreak = LineBreakOf(text);
+    std::vector<TIniLine> lines = SplitLines(text);
+
+    int sectionLine = -1;
+    int keyLine = FindKey(lines, sectionName, key, &sectionLine);
+    std::string result;
+    result.reserve(text.size() + key.size() + newValue.size() + sectionName.size() + 8);
+    if (keyLine >= 0) {
+        const TIniLine& line = lines[static_cast<size_t>(keyLine)];
+        result.append(text, 0, line.ValueBegin);
+        result.append(newValue);
+        result.append(text, line.End);
+    } else if (sectionLine >= 0) {
+        // after the section's last key, or right after its header when it has none
+        size_t after = static_cast<size_t>(sectionLine);
+        for (size_t i = after + 1; i < lines.size() && lines[i].Kind != TIniLine::Section; ++i)
+            if (lines[i].Kind == TIniLine::Key) after = i;
+        const TIniLine& line = lines[after];
+        result.append(text, 0, line.Next);
+        if (line.Next == line.End) result.append(lineBreak);
+        result.append(key).append("=").append(newValue).append(lineBreak);
+        result.append(text, line.Next);
+    } else {
+        result = text;
+        if (!result.empty() && result.back() != '\n' && result.back() != '\r') result.append(lineBreak);
+        result.append("[").append(sectionName).append("]").append(lineBreak);
+        result.append(key).append("=").append(newValue).append(lineBreak);
+    }
+    ReplaceFileContents(path, result);
+}
+
+void IniWriteInteger(const std::string& fileName, const std::string& section, const std::string& ident, int value)
+{
+    IniWriteString(fileName, section, ident, std::to_string(value));
+}

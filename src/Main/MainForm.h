@@ -1,0 +1,181 @@
+// The main form: owns every component and all game state; start-up, scenes, frame loop, input,
+// menus, the mission scene, the HUD and the score log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Level/MissionRecord.h"
+#include "ObjListData/ObjListData.h"
+#include "platform/Backend.h"
+#include "platform/ImageList.h"
+#include "platform/SpriteEngine.h"
+
+class TPlayer;
+class TFighter;
+class TnoFighter;
+struct TPlayerSetup;
+
+// The four unlock numbers of the missions keys "2" to "5" (written on success, compared by the menu).
+constexpr int kMissionUnlock[4] = {48213, 71905, 26537, 93164};
+
+class TMainForm : public TFormHost, public TSpriteEngineOwner {
+public:
+    explicit TMainForm(TBackend& backend);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    TBackend& Backend;
+
+    // Components.
+    TDisplay& DXDraw;
+    TImageList ImageList;
+    TImageList DXMenuMapImageList;
+    TFrameTimer DXTimer;
+    TWaveList& DXWaveList;
+    TSpriteEngine SpriteEngine;
+    TInputDevice DXInput;
+    TMainMenu MainMenu1;
+    TPanelModel PanelModel;
+    TOpenDialogModel OpenDialog;
+    TOpenDialogModel MusicDialog;      // the open dialog as the music button runs it
+    TAdventSchedule Advents;
+
+    // Menu items the code refers to (owned by MainMenu1).
+    TMenuItem* MenuFile = nullptr;
+    TMenuItem* LoadItems[5] = {};      // Load1 .. Load5
+    TMenuItem* GamePause = nullptr;
+    TMenuItem* OptionDrawBgd = nullptr;
+    TMenuItem* DiffItems[3] = {};      // diff_easy, diff_normal, diff_real
+
+    // Start-up and settings.
+    uint8_t Difficulty = 0;
+    std::string MissionFileName;       // CP932 path
+    std::string ExeDir;                // the executable's folder, trailing separator
+    std::string WriteDir;              // where written files go (ExeDir, or the user's data folder)
+    bool DifficultyClamped = false;    // the stored DIFFICULTY was outside 0..2 and was clamped
+    std::string BriefedMissionFileName;   // the last mission whose briefing loaded
+    std::string MusicFileName;         // the player's background music (CP932 path), empty = none
+
+    // Scene machine.
+    uint8_t Scene = 0;
+    uint8_t NextScene = 0;
+    int32_t SceneFrame = 0;
+    int32_t MoveCount = 0;
+    bool FixedTimeStep = false;
+
+    // Input.
+    bool WideMapVisible = false;
+    bool WingmanSignal = false;
+
+    // Mission.
+    MissionRecord CurrentMission{};
+    int32_t PlayerStartX = 0, PlayerStartY = 0;
+    int32_t LoadoutGunRounds = 0, LoadoutBombs = 0, LoadoutRockets = 0;
+    int32_t PursuitTimer = 0;
+    int32_t Score = 0;
+    uint8_t MissionFailed = 0;
+    int32_t FailTimer = 0;
+    uint8_t MissionWon = 0;
+    int32_t WinTimer = 0;
+    std::string HQMessage;             // CP932
+    int32_t HQMessageAge = 0;
+    int32_t FriendlyFighterCount = 0, EnemyFighterCount = 0, NonFighterCount = 0;
+
+    // Start-up and shutdown (the program entry calls FormCreate after construction).
+    void FormCreate();
+    void FormClose() override;
+    void FormDestroy() override;
+    void SetFullScreen(bool value);
+    void DXTimerActivate();
+    void DXTimerDeactivate();
+    void LogException(const std::string& cp932Message);
+    void ShowDifficulty();
+    void DeriveDebrisImages();
+    static std::string HelpText();     // the MsgMemo text (CP932)
+
+    // Scene machine and frame loop.
+    void StartScene(uint8_t n);
+    void EndScene();
+    void DXTimerTimer(int32_t lagCount);
+    void SpeedButton1Click();
+    void DXDrawInitialize();
+    void DXDrawFinalize();
+    void FadeScreen(TRGB color, int32_t milliseconds);
+    static TPaletteEntry BlendColor(TRGB target, TPaletteEntry entry, int32_t t);
+    void StartBriefingScene();
+    void CommonFrame();
+
+    // Keyboard, joystick and pause.
+    void FormKeyDown(int key, TShiftState shift) override;
+    void FormKeyUp(int key, TShiftState shift) override;
+    void GamePauseClick();
+    void MapInputToPlayer();
+
+    // Menus.
+    void BuildMenus();
+    void MenuFileClick();
+    void SelectMission(const std::string& fileName);
+    void N10Click();
+    void N18Click();
+    void N16Click();
+    void EXit1Click();
+    void OptionDrawBgdClick();
+    void SetDifficulty(uint8_t d);
+    void WEB2Click();
+    void OpenClick();
+
+    // Mission set-up and scene.
+    void BuildMission(MissionRecord record);
+    void CreateUnit(TUnitEntry entry);
+    void CheckPursuit();
+    void CreatePlayer(const TPlayerSetup& setup);
+    void StartMainScene();
+    void MainSceneFrame();
+    void AppendScoreLog(const std::string& line);
+    bool PlayerActive() const;
+
+    // HUD, radar and wide map.
+    void DrawWideMapPicture();
+    void DrawHud();
+    void DrawUnitMarks(const TSprite& unit, bool isFighter, bool isEnemy, int32_t centerX, int32_t centerY);
+
+    // Sprite conventions.
+    void PlaySoundAt(const std::string& name, double x, double y);
+
+    // Paths of the files the game reads (ExeDir) and writes (WriteDir).
+    std::string ReadPath(const std::string& bareName) const;
+    std::string WritePath(const std::string& bareName) const;
+    // The local date and time as the score log and error log write it (CP932).
+    std::string DateTimeText();
+
+    // Runs a form event handler the way the application's handler does: an error is logged and
+    // the program goes on.
+    void Guarded(const std::function<void()>& handler);
+    // Points the sprite engine at the current back buffer (Flip swaps the pages).
+    void TargetBackBuffer() { SpriteEngine.SetSurface(&DXDraw.BackBuffer()); }
+    void DrawPauseMark();
+    void DrawMessageLine();
+    void SpritePass(int32_t& enemyGoals, int32_t& friendlyGoals);
+    void EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals);
+    void WriteSuccessRecord();
+    void StartEndTextScene(int32_t adventCode);
+    void EndTextSceneFrame();
+    void ChooseWriteDir();
+
+    // TFormHost.
+    TMainMenu& Menu() override { return MainMenu1; }
+    TPanelModel& Panel() override { return PanelModel; }
+    TFrameTimer& Timer() override { return DXTimer; }
+
+    // Colour indices of the HUD colours in the current palette (set when the palette is loaded).
+    uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0;
+
+private:
+    // HUD texts rebuilt every frame into the same buffers (no allocation once they have grown).
+    std::string HudText[6];
+};

@@ -1,0 +1,214 @@
+// The mission scene: its start, its frame, the win and defeat rules and the score log.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+#include "DDUtls/DDUtls.h"
+#include "IniUnit/IniUnit.h"
+#include "Level/Mission.h"
+#include "Main/MainForm.h"
+#include "Main/MainRules.h"
+#include "Main/MainTexts.h"
+#include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/Player.h"
+
+namespace {
+
+// Timers add the frame's milliseconds without wrapping.
+void AddTime(int32_t& timer, int32_t ms)
+{
+    const int64_t sum = static_cast<int64_t>(timer) + ms;
+    timer = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+bool TMainForm::PlayerActive() const { return ControlsActive && PlayerSprite && PlayerSprite->FlightState >= 0; }
+
+void TMainForm::StartMainScene()
+{
+    Score = Difficulty * 5000;
+    LoadoutGunRounds = 0;
+    LoadoutBombs = 0;
+    LoadoutRockets = 0;
+    WideMapVisible = true;
+    WingmanSignal = false;
+    PanelModel.Visible = false;
+    SetFullScreen(true);
+    DXInput.ClearJoystickButtons();
+    Backend.ClearJoystickButtons();
+    Randomize();
+    Advents.ResetAdvents(1);
+
+    if (!LoadMission(MissionFileName, CurrentMission, &Backend.Dialogs())) {
+        // Our choice: the box has been shown; back to the briefing still on the panel.
+        Scene = 2;
+        Advents.AdventIndex = 0;
+        SceneFrame = 0;
+        Advents.ResetAdvents(-2);
+        PanelModel.Visible = true;
+        SetFullScreen(false);
+        return;
+    }
+    BuildMission(CurrentMission);
+
+    ControlsActive = false;
+    TPlayerSetup setup;
+    setup.Leading = 3;
+    setup.X = PlayerStartX;
+    setup.Y = PlayerStartY;
+    setup.Z = 10;
+    setup.StateTime = 0;
+    setup.Spare = 0;
+    setup.FlightState = 0;
+    setup.Firing = false;
+    setup.Heading = 315;
+    static const int32_t kHitPoints[3] = {500, 350, 200};
+    setup.HitPoints = kHitPoints[std::min<int>(Difficulty, 2)];
+    setup.SmokeTime = 0;
+    setup.MaxSpeed = 0.3f;
+    setup.Throttle = 1.0f;
+    setup.TurnSpeed = 0.2f;
+    setup.KeyLeft = setup.KeyRight = setup.KeyFire = false;
+    TCourse course{};
+    course.Travelled = -2;
+    course.CurX = PlayerStartX;
+    course.CurY = PlayerStartY;
+    course.Spread = 0;
+    course.Bearing = 315 * std::numbers::pi / 180;
+    course.Speed = 0.3;
+    course.Mode = cmFixed;
+    course.TurnRate = 0.2 * std::numbers::pi / 180;
+    setup.Course = StartCourse(course, PlayerStartX, PlayerStartY, 0, 0);
+    CreatePlayer(setup);
+
+    HQMessage.clear();
+    HQMessageAge = 0;
+    MissionFailed = 0;
+    FailTimer = 0;
+    MissionWon = 0;
+    WinTimer = 0;
+    PursuitTimer = 0;
+}
+
+void TMainForm::MainSceneFrame()
+{
+    if (MissionFailed) {
+        if (FailTimer > 6000) {
+            NextScene = 6;
+            FadeScreen({0, 0, 0}, 1000);
+            Backend.Clock().Sleep(200);
+        } else {
+            AddTime(FailTimer, MoveCount);
+        }
+    }
+    if (MissionWon) {
+        if (WinTimer > 6000) {
+            NextScene = 5;
+            FadeScreen({0, 0, 0}, 1000);
+            Backend.Clock().Sleep(200);
+            WriteSuccessRecord();
+        } else {
+            AddTime(WinTimer, MoveCount);
+        }
+    }
+    TargetBackBuffer();
+    DXDraw.BackBuffer().Fill(0);
+    SpriteEngine.Move(MoveCount);
+    SpriteEngine.Dead();
+    Advents.ReleaseAdvents(SpriteEngine, SceneFrame);
+    if (NextScene == 0) SpriteEngine.Draw();
+    ++SceneFrame;
+    DrawPauseMark();
+    CheckPursuit();
+    if (PlayerActive() && WideMapVisible) DrawWideMapPicture();
+    FriendlyFighterCount = 0;
+    EnemyFighterCount = 0;
+    NonFighterCount = 0;
+    DrawMessageLine();
+    if (PlayerActive()) {
+        DrawHud();
+        int32_t enemyGoals = 0, friendlyGoals = 0;
+        SpritePass(enemyGoals, friendlyGoals);
+        EndOfMissionRules(enemyGoals, friendlyGoals);
+    }
+}
+
+void TMainForm::DrawMessageLine()
+{
+    if (!HQMessage.empty()) {
+        static const TFontSpec font{MainTexts().FormFace, 12};
+        TSurface& canvas = DXDraw.BackBuffer();
+        const int w = canvas.TextWidth(HQMessage, font);
+        canvas.TextOut(320 - w / 2, 460, HQMessage, font, ColorWhite);
+    }
+    if (HQMessageAge > 5000) HQMessage.clear();
+    else AddTime(HQMessageAge, MoveCount);
+}
+
+void TMainForm::SpritePass(int32_t& enemyGoals, int32_t& friendlyGoals)
+{
+    enemyGoals = 0;
+    friendlyGoals = 0;
+    const int32_t count = SpriteEngine.AllCount();
+    for (int32_t i = 0; i < count; ++i) {
+        TSprite* sprite = SpriteEngine.Items(i);
+        uint8_t isGoal = 0, isEnemy = 0;
+        if (auto* fighter = dynamic_cast<TFighter*>(sprite)) {
+            DrawUnitMarks(*fighter, true, fighter->IsEnemy != 0, fighter->CenterX, fighter->CenterY);
+            if (fighter->IsEnemy) ++EnemyFighterCount;
+            else ++FriendlyFighterCount;
+            isGoal = fighter->IsGoal;
+            isEnemy = fighter->IsEnemy;
+        } else if (auto* unit = dynamic_cast<TnoFighter*>(sprite)) {
+            DrawUnitMarks(*unit, false, unit->IsEnemy != 0, unit->CenterX, unit->CenterY);
+            ++NonFighterCount;
+            isGoal = unit->IsGoal;
+            isEnemy = unit->IsEnemy;
+        } else {
+            continue;
+        }
+        if (isGoal) {
+            if (isEnemy) ++enemyGoals;
+            else ++friendlyGoals;
+        }
+    }
+}
+
+void TMainForm::EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals)
+{
+    // Both fire again every frame while they hold, so the message stays up.
+    if (CurrentMission.WinMode == 0 && enemyGoals == 0) {
+        HQMessage = MainTexts().MissionDone;
+        HQMessageAge = 0;
+        MissionWon = 1;
+    }
+    if (CurrentMission.DefeatMode == 1 && friendlyGoals == 0) {
+        HQMessage = MainTexts().ObjectiveLost;
+        HQMessageAge = 0;
+        MissionFailed = 1;
+    }
+}
+
+// After NextScene is set: a failed write is logged and the success scene still follows.
+void TMainForm::WriteSuccessRecord()
+{
+    const std::string key = UnlockKeyFor(MissionFileName);
+    if (!key.empty()) {
+        const int unlock = kMissionUnlock[key[0] - '2'];
+        Guarded([&] { IniWriteString(WritePath("movrak.ini"), "missions", key, std::to_string(unlock)); });
+    }
+    Guarded([&] { AppendScoreLog(DateTimeText() + "," + UpperFileName(MissionFileName) + "," + std::to_string(Score)); });
+}
+
+void TMainForm::AppendScoreLog(const std::string& line)
+{
+    const std::string path = WritePath("scores.log");
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    if (!f) throw EGameError(path + MainTexts().ScoreLogUnwritable);
+    f << line << "\r\n";
+    f.flush();
+    if (!f) throw EGameError(path + MainTexts().ScoreLogUnwritable);
+}

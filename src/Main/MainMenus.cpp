@@ -1,0 +1,189 @@
+// The menu bar, mission selection, the script compile item and the other menu commands.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "IniUnit/IniUnit.h"
+#include "Level/Compiler.h"
+#include "Level/Mission.h"
+#include "Main/MainForm.h"
+#include "Main/MainRules.h"
+#include "Main/MainTexts.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The maker's web page when movrak.ini names none (GAME, WEB_URL).
+const char kDefaultWebUrl[] = "https://movrak.example.org/";
+
+bool IsWebAddress(const std::string& url)
+{
+    const std::string upper = AsciiUpper(url);
+    return upper.rfind("HTTP://", 0) == 0 || upper.rfind("HTTPS://", 0) == 0;
+}
+
+}  // namespace
+
+// The path with its extension replaced by ".mis" (a name without one gets ".mis" added).
+std::string MissionTargetPath(const std::string& scriptPath)
+{
+    const size_t slash = scriptPath.find_last_of("/\\");
+    const size_t dot = scriptPath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return scriptPath + ".mis";
+    return scriptPath.substr(0, dot) + ".mis";
+}
+
+void TMainForm::BuildMenus()
+{
+    const TMainTexts& t = MainTexts();
+    auto handler = [this](void (TMainForm::*method)()) {
+        return [this, method] { Guarded([this, method] { (this->*method)(); }); };
+    };
+    auto select = [this](const char* file) {
+        return [this, file] { Guarded([this, file] { SelectMission(file); }); };
+    };
+
+    TMenuItem& game = MainMenu1.Add("MenuFile", t.MenuGame);
+    game.OnOpen = handler(&TMainForm::MenuFileClick);
+    MenuFile = &game;
+    game.Add("N7", t.N7).OnClick = select("tair.mis");
+    game.Add("N8", t.N8).OnClick = select("tgnd.mis");
+    game.Add("N6", "-");
+    static const char* const loadFiles[5] = {"1.mis", "2.mis", "3.mis", "4.mis", "5.mis"};
+    for (int i = 0; i < 5; ++i) {
+        TMenuItem& load = game.Add("Load" + std::to_string(i + 1), t.Load[i]);
+        load.OnClick = select(loadFiles[i]);
+        LoadItems[i] = &load;
+    }
+    game.Add("N9", "-");
+    game.Add("N10", t.N10).OnClick = handler(&TMainForm::N10Click);
+    game.Add("N18", t.N18).OnClick = handler(&TMainForm::N18Click);
+    game.Add("N15", "-");
+    game.Add("N16", t.N16).OnClick = handler(&TMainForm::N16Click);
+    game.Add("N5", "-");
+    TMenuItem& pause = game.Add("GamePause", "Pause");
+    pause.Visible = false;
+    pause.OnClick = handler(&TMainForm::GamePauseClick);
+    GamePause = &pause;
+    TMenuItem& exitItem = game.Add("EXit1", t.Exit);
+    exitItem.ShortCutText = "Ctrl+Q";
+    exitItem.ShortCutKey = 'Q';
+    exitItem.ShortCutCtrl = true;
+    exitItem.OnClick = handler(&TMainForm::EXit1Click);
+
+    TMenuItem& options = MainMenu1.Add("N1", t.Options);
+    TMenuItem& ground = options.Add("OptionDrawBgd", t.DrawGround);
+    ground.Checked = true;
+    ground.ShortCutText = "F2";
+    ground.ShortCutKey = 113;
+    ground.OnClick = handler(&TMainForm::OptionDrawBgdClick);
+    OptionDrawBgd = &ground;
+    TMenuItem& difficulty = options.Add("N4", t.DifficultyMenu);
+    const std::string* captions[3] = {&t.Easy, &t.Normal, &t.Real};
+    static const char* const names[3] = {"diff_easy", "diff_normal", "diff_real"};
+    for (int i = 0; i < 3; ++i) {
+        TMenuItem& item = difficulty.Add(names[i], *captions[i]);
+        item.RadioItem = true;
+        item.GroupIndex = 1;
+        item.Checked = (i == 1);     // marked until the settings are read
+        const uint8_t d = static_cast<uint8_t>(i);
+        item.OnClick = [this, d] { Guarded([this, d] { SetDifficulty(d); }); };
+        DiffItems[i] = &item;
+    }
+
+    TMenuItem& web = MainMenu1.Add("WEB1", "WEB");
+    web.Add("WEB2", "WEB").OnClick = handler(&TMainForm::WEB2Click);
+}
+
+void TMainForm::MenuFileClick()
+{
+    for (int n = 2; n <= 5; ++n) {
+        const std::string stored = IniReadString(WritePath("movrak.ini"), "missions", std::to_string(n), "0");
+        LoadItems[n - 1]->Enabled = stored == std::to_string(kMissionUnlock[n - 2]);
+    }
+}
+
+void TMainForm::SelectMission(const std::string& fileName)
+{
+    MissionFileName = ReadPath(fileName);
+    Backend.Clock().Sleep(100);
+    StartScene(2);
+}
+
+void TMainForm::N10Click()
+{
+    OpenDialog.FileName.clear();
+    OpenDialog.FilterIndex = 1;
+    if (!Backend.Dialogs().ExecuteOpen(OpenDialog)) return;
+    MissionFileName = OpenDialog.FileName;
+    Backend.Clock().Sleep(100);
+    StartScene(2);
+}
+
+void TMainForm::N18Click()
+{
+    OpenDialog.FileName.clear();
+    OpenDialog.FilterIndex = 2;
+    if (!Backend.Dialogs().ExecuteOpen(OpenDialog)) return;
+    const std::string script = OpenDialog.FileName;
+    const std::string target = MissionTargetPath(script);
+    // Our choice: a failed compile or save is logged and shown, and changes nothing else.
+    auto record = std::make_unique<MissionRecord>();
+    if (!CompileMissionScript(script, *record, &Backend.Dialogs())) {
+        // The load of "1.mis" has shown its message already.
+        LogException(LoadFailureMessage(ReadPath("1.mis")));
+        return;
+    }
+    try {
+        SaveMission(*record, target);
+    } catch (const std::exception& e) {
+        LogException(e.what());
+        Backend.Dialogs().MessageBox(e.what(), MainTexts().Title);
+        return;
+    }
+    Backend.Dialogs().MessageBox(MainTexts().MissionCreatedHead + target + MainTexts().MissionCreatedTail,
+                                 MainTexts().Title);
+}
+
+void TMainForm::N16Click()
+{
+    // Notepad's stand-in is the desktop's editor for the file; it opens only an existing file.
+    const std::string path = WritePath("scores.log");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        std::ofstream create(path, std::ios::binary | std::ios::app);
+    }
+    Backend.Shell().OpenFile(path);
+}
+
+void TMainForm::EXit1Click() { Backend.Window().Close(); }
+
+void TMainForm::OptionDrawBgdClick() { OptionDrawBgd->Checked = !OptionDrawBgd->Checked; }
+
+void TMainForm::SetDifficulty(uint8_t d)
+{
+    Difficulty = d;
+    ShowDifficulty();
+}
+
+void TMainForm::WEB2Click()
+{
+    const std::string url = IniReadString(WritePath("movrak.ini"), "GAME", "WEB_URL", kDefaultWebUrl);
+    if (IsWebAddress(url)) Backend.Shell().OpenURL(url);
+}
+
+// No CD player: the player picks a music file, which plays looped and again at the next start.
+void TMainForm::OpenClick()
+{
+    MusicDialog.FileName.clear();
+    MusicDialog.FilterIndex = 1;
+    if (!Backend.Dialogs().ExecuteOpen(MusicDialog)) return;
+    const std::string path = MusicDialog.FileName;
+    if (!Backend.Music().PlayLooped(path)) {
+        Backend.Dialogs().MessageBox(MainTexts().MusicNotPlayable + path, MainTexts().Title);
+        return;
+    }
+    MusicFileName = path;
+    IniWriteString(WritePath("movrak.ini"), "GAME", "BGM", path);
+}

@@ -1,0 +1,212 @@
+// The scene machine, the frame loop, the briefing and the blocking fade.
+#include <memory>
+
+#include "Level/Mission.h"
+#include "Main/MainForm.h"
+#include "Main/MainTexts.h"
+#include "SpriteClasses/Player.h"
+
+namespace {
+
+// Labels this far outside the briefing picture cannot show; skipping them keeps the clipping
+// arithmetic of the canvas away from the ends of the integer range.
+constexpr int32_t kLabelReach = 1 << 16;
+
+}  // namespace
+
+void TMainForm::StartScene(uint8_t n)
+{
+    EndScene();
+    Scene = n;
+    switch (n) {
+    case 1:
+        Advents.AdventIndex = 0;
+        SceneFrame = 0;
+        Advents.ResetAdvents(-2);
+        break;
+    case 2: StartBriefingScene(); break;
+    case 4: StartMainScene(); break;
+    case 5: StartEndTextScene(-777); break;
+    case 6: StartEndTextScene(-888); break;
+    default: break;
+    }
+}
+
+void TMainForm::EndScene()
+{
+    if (Scene == 0) return;
+    SpriteEngine.Clear();
+    if (Scene == 4) {
+        ControlsActive = false;
+        // The engine has freed them with everything else.
+        PlayerSprite = nullptr;
+        CameraSprite = nullptr;
+    }
+}
+
+void TMainForm::DXTimerTimer(int32_t lagCount)
+{
+    if (!DXDraw.CanDraw()) return;
+    // An error ends this frame where it happened; it is logged and the next frame runs.
+    try {
+        DXInput.Update(Backend.RawInput());
+        if (ControlsActive) MapInputToPlayer();
+        MoveCount = FixedTimeStep ? 16 : lagCount;
+        TargetBackBuffer();
+        switch (Scene) {
+        case 1:
+        case 2:
+        case 5:
+        case 6: CommonFrame(); break;
+        case 4: MainSceneFrame(); break;
+        default: break;
+        }
+        if (NextScene != 0) {
+            const uint8_t next = NextScene;
+            NextScene = 0;     // cleared first, so a failing start handler is not retried every frame
+            StartScene(next);
+        }
+        DXDraw.Flip();
+    } catch (const std::exception& e) {
+        LogException(e.what());
+    }
+}
+
+void TMainForm::CommonFrame()
+{
+    SpriteEngine.Move(MoveCount);
+    SpriteEngine.Dead();
+    Advents.ReleaseAdvents(SpriteEngine, SceneFrame);
+    DXDraw.BackBuffer().Fill(0);
+    if (NextScene == 0) {
+        TargetBackBuffer();
+        SpriteEngine.Draw();
+    }
+    switch (Scene) {
+    case 1: StartScene(2); break;
+    case 5:
+    case 6: EndTextSceneFrame(); break;
+    default: break;
+    }
+    ++SceneFrame;
+}
+
+void TMainForm::StartBriefingScene()
+{
+    Advents.AdventIndex = 0;
+    SceneFrame = 0;
+    Advents.ResetAdvents(-2);
+
+    auto record = std::make_unique<MissionRecord>();
+    if (!LoadMission(MissionFileName, *record, &Backend.Dialogs())) {
+        // Our choice: the box has been shown; the last mission that loaded is briefed again, so
+        // a bad user file never leaves a black screen. Without one the program ends.
+        if (BriefedMissionFileName.empty() || BriefedMissionFileName == MissionFileName) {
+            Backend.Terminate();
+            return;
+        }
+        MissionFileName = BriefedMissionFileName;
+        StartBriefingScene();
+        return;
+    }
+    BriefedMissionFileName = MissionFileName;
+
+    UnscrambleText(record->ReservedText);
+    UnscrambleText(record->BriefingText);
+    UnscrambleText(record->BriefingImageName);
+    PanelModel.MissionMemoText = BlockText(record->BriefingText);
+
+    const TPictureItem& map = DXMenuMapImageList.Find(BlockText(record->BriefingImageName));
+    PanelModel.PaintBoxPicture = map.Picture;
+    PanelModel.PaintBoxPicture.SetTextRenderer(&DXDraw.Text());
+    PanelModel.PaintBoxPalette = DXMenuMapImageList.Palette();
+    ++PanelModel.PaintBoxVersion;
+
+    const uint8_t white = PanelModel.PaintBoxPalette.NearestIndex({255, 255, 255});
+    const TFontSpec font{MainTexts().FormFace, 12};
+    for (const TMapLabel& label : record->MapLabels) {
+        const std::string name = FieldText(label.Name, sizeof label.Name);
+        if (name == "NIL") continue;   // exact: "nil" is drawn
+        if (label.X < -kLabelReach || label.X > kLabelReach || label.Y < -kLabelReach || label.Y > kLabelReach)
+            continue;   // mended: far-off positions are skipped instead of overflowing the clip
+        PanelModel.PaintBoxPicture.TextOut(label.X, label.Y, name, font, white);
+    }
+    ++PanelModel.PaintBoxVersion;
+
+    PanelModel.Visible = true;
+    SetFullScreen(false);
+}
+
+void TMainForm::StartEndTextScene(int32_t adventCode)
+{
+    // Text sprites are placed in screen pixels.
+    SpriteEngine.X = 0;
+    SpriteEngine.Y = 0;
+    Advents.AdventIndex = 0;
+    SceneFrame = 0;
+    Advents.ResetAdvents(adventCode);
+}
+
+void TMainForm::EndTextSceneFrame()
+{
+    // Tested before the frame count goes up, so the fade begins in the 82nd frame.
+    if (SceneFrame > 80) {
+        FadeScreen({0, 0, 0}, 1000);
+        Backend.Clock().Sleep(200);
+        StartScene(2);
+    }
+}
+
+void TMainForm::SpeedButton1Click()
+{
+    Backend.Clock().Sleep(100);
+    StartScene(4);
+}
+
+void TMainForm::DXDrawInitialize() { DXTimer.SetEnabled(true); }
+
+void TMainForm::DXDrawFinalize() { DXTimer.SetEnabled(false); }
+
+void TMainForm::FadeScreen(TRGB color, int32_t milliseconds)
+{
+    if (!DXDraw.Initialized()) return;
+    const uint8_t fillIndex = DXDraw.NearestIndex(color);
+    bool faded = false;
+    TClock& clock = Backend.Clock();
+    if (DXDraw.IsFullScreenNow() && DXDraw.BitCount() <= 8) {
+        const uint32_t start = clock.GetTickCount();
+        const TPalette& source = DXDraw.DefaultPalette();
+        TPalette& current = DXDraw.CurrentPalette();
+        for (;;) {
+            const uint32_t elapsed = clock.GetTickCount() - start;
+            if (milliseconds <= 0 || elapsed >= static_cast<uint32_t>(milliseconds)) break;
+            const int32_t t = static_cast<int32_t>(static_cast<double>(elapsed) / milliseconds * 255.0);
+            for (int i = 0; i < 256; ++i) current.Entries[i] = BlendColor(color, source.Entries[i], t);
+            DXDraw.UpdatePalette();
+            faded = true;
+            clock.Sleep(10);   // a palette step every 10 ms instead of a busy loop
+        }
+    } else {
+        clock.Sleep(static_cast<uint32_t>(milliseconds > 0 ? milliseconds : 0));
+    }
+    // Both pages of the flipping display become plain.
+    for (int i = 0; i < 4; ++i) {
+        DXDraw.BackBuffer().Fill(fillIndex);
+        DXDraw.Flip();
+    }
+    if (faded) {
+        DXDraw.CurrentPalette() = DXDraw.DefaultPalette();
+        DXDraw.UpdatePalette();
+    }
+    DXDraw.BackBuffer().Fill(fillIndex);
+    DXDraw.Flip();
+    TargetBackBuffer();
+}
+
+TPaletteEntry TMainForm::BlendColor(TRGB target, TPaletteEntry entry, int32_t t)
+{
+    auto mix = [t](uint8_t to, uint8_t from) {
+        return static_cast<uint8_t>(from + (static_cast<int32_t>(to) - from) * t / 256);
+    };
+    return TPaletteEntry{mix(target.R, entry.R), mix(target.G, entry.G), mix(target.B, entry.B), 0};
+}

@@ -1,0 +1,354 @@
+// Computer-flown fighters of both sides: route flying, formation keeping, searches, attacks,
+// bursts after a sight probe has touched the opponent, bombing, smoke and destruction.
+#include "SpriteClasses/Fighter.h"
+
+#include <numbers>
+#include <string>
+
+#include "Main/MainForm.h"
+#include "SpriteClasses/Bomb.h"
+#include "SpriteClasses/Effects.h"
+#include "SpriteClasses/GameSprite.h"
+#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/Player.h"
+#include "SpriteClasses/Tama.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int32_t kLastSubgoal = 100;
+
+struct TFighterRow {
+    const char* Image;
+    int32_t HitPoints;       // the wingman's come from the difficulty
+    float BaseSpeed;
+    float TurnDegrees;
+    int32_t GunCount;
+    TPoint Guns[6];
+    int32_t Interval;
+    int32_t Rounds;          // the wingman's come from the loadout
+};
+
+// Indexed by FighterType. The F6F row is ours: the toughest and fastest enemy, with the three guns
+// of each wing at the barrel tips of its picture.
+const TFighterRow kFighterRows[5] = {
+    {"spitfire", 50, 0.43f, 0.7f, 2, {{55, 20}, {54, 64}}, 70, 500},
+    {"hurricane", 50, 0.35f, 1.0f, 2, {{54, 20}, {54, 57}}, 70, 500},
+    {"P40", 50, 0.37f, 1.0f, 2, {{54, 20}, {54, 57}}, 70, 500},
+    {"F6F", 90, 0.45f, 1.2f, 6, {{53, 20}, {53, 23}, {53, 26}, {53, 58}, {53, 61}, {53, 64}}, 70, 500},
+    {"hayabusa", 0, 0.32f, 1.1f, 2, {{53, 37}, {53, 42}}, 100, 0},
+};
+constexpr uint8_t kWingmanType = 4;
+
+int32_t WingmanHitPoints(uint8_t difficulty)
+{
+    switch (difficulty) {
+    case 0: return 300;
+    case 2: return 100;
+    default: return 200;
+    }
+}
+
+bool IsAlive(const TSprite* s) { return s && s->Visible; }
+
+// The course of whatever can be attacked; null for anything else.
+const TCourse* CourseOf(const TSprite* s)
+{
+    if (auto p = dynamic_cast<const TPlayer*>(s)) return &p->Course;
+    if (auto f = dynamic_cast<const TFighter*>(s)) return &f->Course;
+    if (auto n = dynamic_cast<const TnoFighter*>(s)) return &n->Course;
+    return nullptr;
+}
+
+// 100 px behind the target along its own course, from its top-left corner: the fighter closes on the tail.
+TPoint AttackAimPoint(const TSprite& target)
+{
+    const TCourse* c = CourseOf(&target);
+    if (!c) return TPoint{Round(target.X), Round(target.Y)};
+    return TPoint{Round(target.X - 100 * c->DirCos), Round(target.Y - 100 * c->DirSin)};
+}
+
+}  // namespace
+
+TFighter::TFighter(TSpriteEngine* engine) : TImageSprite(engine)
+{
+    SetImage("hayabusa");
+    AnimCount = PatternCountForAnim();
+    AnimLooped = false;
+    AnimSpeed = 0;
+    AnimPos = 0;
+    PixelCheck = false;
+    Collisioned = true;
+    SetZ(10);
+}
+
+void TFighter::TypeSetUp()
+{
+    if (FighterType >= std::size(kFighterRows)) return;   // kept: no row, the creation values stay
+    const TFighterRow& row = kFighterRows[FighterType];
+    TMainForm& form = FormOf(*this);
+    SetImage(row.Image);
+    AnimCount = PatternCountForAnim();
+    HitPoints = FighterType == kWingmanType ? WingmanHitPoints(form.Difficulty) : row.HitPoints;
+    BaseSpeed = row.BaseSpeed;
+    TurnDegrees = row.TurnDegrees;
+    const int32_t rounds = FighterType == kWingmanType ? form.LoadoutGunRounds : row.Rounds;
+    Guns = std::make_unique<TFrontGunPosClass>(row.Interval, Width, row.GunCount, rounds, row.Guns);
+    CanSmoke = true;
+    if (FighterType == kWingmanType) Bombs = form.LoadoutBombs;
+}
+
+void TFighter::DoMove(int32_t moveCount)
+{
+    if (!SetUpDone) {
+        TypeSetUp();
+        SetUpDone = true;
+    }
+    if (!Visible) {
+        if (DeathFrames > 5) Dead();
+        else ++DeathFrames;
+        return;
+    }
+    TImageSprite::DoMove(moveCount);
+    CenterX = Round(X) + Width / 2;
+    CenterY = Round(Y) + Height / 2;
+
+    if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
+
+    if (State >= 0 && CanSmoke && HitPoints <= 20 && SmokeTime > 30) {
+        SmokeTime = 0;
+        LaunchSmokePuff(this, 8, 0.1, "Smoke");
+    } else {
+        SmokeTime += moveCount;
+    }
+
+    FireGuns(moveCount);
+    Behave(moveCount);
+
+    const double d = (BaseSpeed / 0.3) * 430 * SpeedFactor;
+    BombAimX = Round(X + Width / 2 + d * Course.DirCos);
+    BombAimY = Round(Y + Height / 2 + d * Course.DirSin);
+
+    if (HitPoints <= 0) State = -1;
+    if (IsEnemy == 0) Collision();
+    FireTimer += moveCount;
+}
+
+void TFighter::SearchEnemies()
+{
+    const TRect box = Inflate(BoundsRect(), 500);
+    TSpriteEngine& engine = *Engine;
+    for (int32_t i = 0; i < engine.AllCount(); ++i) {
+        TSprite* s = engine.Items(i);
+        // The box test first: it is far cheaper than asking the class of every shot and puff.
+        if (!s->Visible || !RectsOverlap(box, s->BoundsRect())) continue;
+        if (auto f = dynamic_cast<TFighter*>(s)) {
+            if (f->IsEnemy == 0) continue;
+            if (f->State == 11) {
+                f->Target = this;
+                f->State = 20;
+            }
+            if (State == 11) {
+                Target = f;
+                State = 20;
+            }
+        } else if (auto n = dynamic_cast<TnoFighter*>(s)) {
+            if (n->IsEnemy == 0) continue;
+            if (n->AlertState == 0) {
+                n->Target = this;
+                n->AlertState = 1;
+            }
+            if (State == 11) {
+                Target = n;
+                State = 20;
+            }
+        }
+    }
+}
+
+void TFighter::FireGuns(int32_t moveCount)
+{
+    if (!Guns) return;
+    TMainForm& form = FormOf(*this);
+    const int32_t heading = Round(Course.DirDeg);
+    if (Firing) {
+        if (FireTimer > 1000) Firing = false;   // kept: the burst's last frame still shoots
+        for (int32_t i = 0; i < Guns->GunCount; ++i) {
+            if (!Guns->GunReady(i, moveCount)) continue;
+            auto* shot = new TTama(Engine);
+            shot->Owner = this;
+            shot->Target = Target;
+            shot->ShotKind = 0;
+            shot->ShotSpeed = 2.0f;
+            shot->ShotSpread = 0;
+            shot->ShotDir = heading;
+            const TPoint p = Guns->GetGunPos(i, heading);
+            shot->X = X + p.X - shot->Width / 2;
+            shot->Y = Y + p.Y - shot->Height / 2;
+            static const std::string k50cal = "50cal", k30cal = "30cal";
+            form.PlaySoundAt(FighterType == kWingmanType ? k50cal : k30cal, shot->WorldX(), shot->WorldY());
+        }
+    } else if (FireTimer > 300) {
+        FireTimer = 0;
+        auto* probe = new TTama(Engine);
+        probe->SetImage("cross");
+        probe->Owner = this;
+        probe->Target = Target;
+        probe->ShotKind = 1;
+        probe->ShotSpeed = 5.0f;
+        probe->ShotSpread = 0;
+        probe->ShotDir = heading;
+        CentreOn(*probe, *this);
+    }
+}
+
+void TFighter::RestartCourse(int32_t destX, int32_t destY)
+{
+    Course.Speed = static_cast<double>(BaseSpeed) * SpeedFactor;
+    Course.Travelled = -2;
+    Course.CurX = Round(X);
+    Course.CurY = Round(Y);
+    Course.TurnRate = std::numbers::pi * TurnDegrees / 180;
+    Course.Mode = cmHoming;
+    Course = StartCourse(Course, Round(X), Round(Y), destX, destY);   // Dir stays: turn from the present heading
+}
+
+void TFighter::Steer(int32_t moveCount, TPoint aim)
+{
+    Course = AdvanceCourse(Course, moveCount, aim);
+    X = Course.CurX;
+    Y = Course.CurY;
+    AnimPos = AngleToFrame(AnimCount, Course.DirDeg);
+}
+
+bool TFighter::FollowsFormation() const
+{
+    // Our choice: a fighter without a slot keeps to its route instead of steering for (0, 0).
+    return IsEnemy == 0 && FormOf(*this).WingmanSignal && HoldsFormationSlot;
+}
+
+void TFighter::Behave(int32_t moveCount)
+{
+    TMainForm& form = FormOf(*this);
+    switch (State) {
+    case 0:
+        State = 10;
+        break;
+    case 10: {
+        if (SubgoalIndex < 0 || SubgoalIndex > kLastSubgoal) SubgoalIndex = 0;   // mended: never read outside the route
+        const TSubgoal& goal = Subgoals[SubgoalIndex];
+        switch (goal.Order) {
+        case 0:
+            SubgoalIndex = 0;
+            break;
+        case 1:
+            SpeedFactor = 0.7f;
+            RestartCourse(goal.X, goal.Y);
+            State = 11;
+            break;
+        case 6: {
+            static const std::string kMessage = Sjis(u8"メッセージ");
+            form.HQMessage = kMessage;
+            form.HQMessageAge = 0;
+            State = 12;
+            break;
+        }
+        case 7:
+            Destroy();
+            State = -1;
+            break;
+        default:
+            break;   // kept: an unknown order leaves the fighter where it is
+        }
+        break;
+    }
+    case 11:
+        if (FollowsFormation()) {
+            Steer(moveCount, TPoint{FormationX, FormationY});
+        } else {
+            const TSubgoal& goal = Subgoals[SubgoalIndex];
+            Steer(moveCount, TPoint{goal.X, goal.Y});
+            SpeedFactor = 0.7f;
+            if (RectsOverlap(MapRect(*this), TRect{goal.X - 50, goal.Y - 50, goal.X + 50, goal.Y + 50})) State = 12;
+        }
+        break;
+    case 12:
+        // mended: the index would run past the 101 subgoals of a route with no 0 order; it starts over.
+        SubgoalIndex = SubgoalIndex >= kLastSubgoal ? 0 : SubgoalIndex + 1;
+        State = 10;
+        break;
+    case 20: {
+        TSprite* target = Target.Get();
+        if (!target) {   // mended: a freed target reads as gone, as an invisible one does
+            State = 10;
+            break;
+        }
+        SpeedFactor = 1.0f;
+        RestartCourse(Round(target->X), Round(target->Y));
+        State = 21;
+        break;
+    }
+    case 21: {
+        TSprite* target = Target.Get();
+        if (target) {
+            Steer(moveCount, AttackAimPoint(*target));
+            if (auto unit = dynamic_cast<TnoFighter*>(target)) BombTarget(*unit, moveCount);
+        }
+        if (!IsAlive(target) ||
+            PointDistance(Round(X), Round(Y), Round(target->X), Round(target->Y)) > 2000) {
+            Target = nullptr;
+            State = 10;
+        }
+        break;
+    }
+    case -1:
+        if (Visible) Destroy();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFighter::BombTarget(const TnoFighter& unit, int32_t moveCount)
+{
+    if (Bombs <= 0) return;
+    if (BombTimer > 1000) {
+        if (PtInRect(MapRect(unit), BombAimX, BombAimY)) {
+            ReleaseBomb(this, static_cast<double>(BaseSpeed) * SpeedFactor, Course.Dir);
+            --Bombs;
+            BombTimer = 0;
+        }
+    } else {
+        BombTimer += moveCount;
+    }
+}
+
+void TFighter::Destroy()
+{
+    TMainForm& form = FormOf(*this);
+    form.Score += Round(static_cast<double>(BaseSpeed) * 1000);
+    Guns.reset();
+    static const std::string kExplosion = "Explosion";
+    form.PlaySoundAt(kExplosion, WorldX(), WorldY());
+    SpawnDebris(Engine, (Image ? Image->Name : std::string()) + "_JIB", Round(X), Round(Y));
+    Visible = false;
+}
+
+void TFighter::DoCollision(TSprite* other, bool& done)
+{
+    auto shot = dynamic_cast<TTama*>(other);
+    if (!shot || shot->IsEnemy == 0) return;
+    if (shot->ShotKind == 0 || shot->ShotKind == 2) {
+        static const std::string kKan = "kan";
+        FormOf(*this).PlaySoundAt(kKan, WorldX(), WorldY());
+        HitPoints -= shot->ShotKind == 2 ? 2 : 1;
+        shot->Dead();
+        done = true;
+    } else if (shot->ShotKind == 1) {
+        if (auto owner = dynamic_cast<TFighter*>(shot->Owner.Get())) {
+            owner->Firing = true;
+            owner->FireTimer = 0;
+        }
+        done = true;
+    }
+}

@@ -1,0 +1,312 @@
+// The aircraft the user flies, its controls and its factory.
+#include "SpriteClasses/Player.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "Main/MainForm.h"
+#include "SpriteClasses/Bomb.h"
+#include "SpriteClasses/Camera.h"
+#include "SpriteClasses/Effects.h"
+#include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/GameSprite.h"
+#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/Rocket.h"
+#include "SpriteClasses/Tama.h"
+#include "platform/Text.h"
+
+TPlayer* PlayerSprite = nullptr;
+TCameraPos* CameraSprite = nullptr;
+bool ControlsActive = false;
+
+namespace {
+
+constexpr TPoint kMuzzles[6] = {{54, 37}, {54, 42}, {}, {}, {}, {}};
+// A line abreast about 300 px behind the leader.
+constexpr TPoint kFormationSlots[6] = {{0, 0}, {0, 500}, {0, 100}, {0, 400}, {0, 200}, {0, 300}};
+
+constexpr int kKeyFire = 32, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
+constexpr int kKeyBomb = 66, kKeyEvade = 67, kKeyRocket = 86;
+
+void ChargeScore(TMainForm& form, int32_t points)
+{
+    form.Score = std::max(form.Score - points, 0);
+}
+
+} // namespace
+
+TPlayer::TPlayer(TSpriteEngine* engine) : TImageSprite(engine)
+{
+    SetImage("hayabusa");
+    AnimCount = PatternCountForAnim();
+    PixelCheck = false;
+    Collisioned = true;
+    AnimLooped = false;
+    AnimSpeed = 0;
+    AnimPos = 0;
+    DeathFrames = 0;
+    FlightState = 0;
+    Scale = 1.0f;
+    IsEnemy = 0;
+
+    TMainForm& form = FormOf(*this);
+    Guns = std::make_unique<TFrontGunPosClass>(100, Width, 2, form.LoadoutGunRounds, kMuzzles);
+    Formation = std::make_unique<TFormationPosClass>(600, kFormationSlots);
+    Rockets = form.LoadoutRockets;
+    Bombs = form.LoadoutBombs;
+    EvadeTime = 5000;
+}
+
+void TPlayer::DoMove(int32_t moveCount)
+{
+    TMainForm& form = FormOf(*this);
+    const int32_t m = moveCount;
+
+    // 1. Destroyed: count a few frames, then the mission is lost.
+    if (!Visible) {
+        if (DeathFrames > 5) form.MissionFailed = 1;
+        else ++DeathFrames;
+        return;
+    }
+
+    // 2. Animation step.
+    TImageSprite::DoMove(m);
+
+    // 3. Turning.
+    Turning = false;
+    if (KeyLeft) {
+        Heading -= Round(m * static_cast<double>(TurnSpeed));
+        if (Heading < 0) Heading = 359;   // kept: 1 - 3 gives 359, not 358
+        Turning = true;
+    }
+    if (KeyRight) {
+        Heading += Round(m * static_cast<double>(TurnSpeed));
+        if (Heading >= 360) Heading = 0;  // kept: 358 + 3 gives 0, not 1
+        Turning = true;
+    }
+
+    // 4, 5.
+    Firing = KeyFire;
+    CenterX = Round(X) + Width / 2;
+    CenterY = Round(Y) + Height / 2;
+
+    // 6. Detection scan, one frame in 60 on average.
+    if (Random(60) == 0 && FlightState >= 0) {
+        const TRect around = Inflate(BoundsRect(), 500);
+        for (int32_t i = 0; i < Engine->AllCount(); ++i) {
+            TSprite* s = Engine->Items(i);
+            if (!s->Visible) continue;
+            if (auto* f = dynamic_cast<TFighter*>(s)) {
+                if (f->IsEnemy != 0) {
+                    if (f->State == 11 && RectsOverlap(around, f->BoundsRect())) {
+                        f->Target = this;
+                        f->State = 20;
+                    }
+                } else {
+                    Formation->AddMember(f);
+                }
+            } else if (auto* n = dynamic_cast<TnoFighter*>(s)) {
+                if (n->IsEnemy != 0 && n->AlertState == 0 && RectsOverlap(around, n->BoundsRect())) {
+                    n->Target = this;
+                    n->AlertState = 1;
+                }
+            }
+        }
+    }
+
+    // 7. Destruction.
+    if (HitPoints <= 0) {
+        Visible = false;
+        FlightState = -1;
+    }
+
+    // 8. Damage smoke.
+    if (FlightState >= 0 && HitPoints <= 20 && SmokeTime > 30) {
+        SmokeTime = 0;
+        LaunchSmokePuff(this, 8, 0.1, "Smoke");
+    } else {
+        SmokeTime += m;
+    }
+
+    // 9. Hits.
+    Collision();
+
+    // 10. Flight: restarted from the whole-pixel position every frame.
+    Course.Bearing = Heading / 180.0 * std::numbers::pi;
+    Course = StartCourse(Course, Round(X), Round(Y), 0, 0);
+    Course = AdvanceCourse(Course, m, TPoint{0, 0});
+    X = Course.CurX;
+    Y = Course.CurY;
+
+    // 11, 12. Frame for the heading, and the bomb sight 430 px ahead at full throttle.
+    AnimPos = AngleToFrame(AnimCount, Heading);
+    const double sight = MaxSpeed / 0.3 * 430 * Throttle;
+    SightX = Round(WorldX() + Width / 2 + sight * Course.DirCos);
+    SightY = Round(WorldY() + Height / 2 + sight * Course.DirSin);
+
+    // 13. Guns.
+    if (FlightState == 0 && Firing && Guns) {
+        for (int32_t i = 0; i < Guns->GunCount; ++i) {
+            if (!Guns->GunReady(i, m)) continue;
+            auto* shot = new TTama(Engine);
+            shot->Owner = this;
+            const TPoint p = Guns->GetGunPos(i, Heading);
+            shot->X = p.X + X - shot->Width / 2;
+            shot->Y = p.Y + Y - shot->Height / 2;
+            shot->ShotKind = 0;
+            shot->ShotSpeed = 2.0f;
+            shot->ShotSpread = 0;
+            shot->ShotDir = Heading;
+            ChargeScore(form, 10);
+            form.PlaySoundAt("50cal", shot->WorldX(), shot->WorldY());
+        }
+    }
+
+    // 14. Wingmen.
+    if (FlightState >= 0) Formation->PlaceMembers(*this, Heading);
+
+    // 15. By flight state; the climb and the descent step per frame.
+    switch (FlightState) {
+    case -1: {
+        static const std::string kShotDown = Sjis(u8"撃墜されてしまった。");
+        form.PlaySoundAt("Explosion", WorldX(), WorldY());
+        SpawnDebris(Engine, Image->Name + "_JIB", Round(X), Round(Y));
+        Guns.reset();   // every reader checks Guns
+        StateTime = 0;
+        form.HQMessage = kShotDown;
+        form.HQMessageAge = 0;
+        break;
+    }
+    case 1:
+        Scale = static_cast<float>(Scale + 0.02);
+        if (Scale >= 1.5f) {
+            FlightState = 2;
+            StateTime = 0;
+        }
+        break;
+    case 2:
+        if (StateTime > 400) FlightState = 3;
+        break;
+    case 3:
+        Scale = static_cast<float>(Scale - 0.02);
+        if (Scale <= 1.0f) FlightState = 0;
+        break;
+    default:
+        break;
+    }
+
+    // 16, 17.
+    EvadeTime = std::min(EvadeTime + m, 5000);
+    StateTime += m;
+}
+
+void TPlayer::DoDraw()
+{
+    if (FlightState == 0) {
+        TImageSprite::DoDraw();
+        return;
+    }
+    if (FlightState < 1 || FlightState > 3 || !Image || !Engine->Surface()) return;
+    // During the evade the aircraft is drawn up to 1.5 times larger about its centre.
+    const double w = Width, h = Height, s = Scale;
+    const double wx = WorldX(), wy = WorldY();
+    const TRect dest{Round(wx + (w - w * s) / 2), Round(wy + (h - h * s) / 2),
+                     Round(wx + w - (w - w * s) / 2), Round(wy + h - (h - h * s) / 2)};
+    Engine->Surface()->StretchDraw(dest, *Image, Round(AnimPos));
+}
+
+void TPlayer::DoCollision(TSprite* other, bool& done)
+{
+    done = false;
+    if (FlightState != 0) return;   // evading or destroyed: shots pass
+    auto* shot = dynamic_cast<TTama*>(other);
+    if (!shot || shot->IsEnemy == 0) return;
+
+    TMainForm& form = FormOf(*this);
+    if (shot->ShotKind == 0 || shot->ShotKind == 2) {
+        form.PlaySoundAt("kan", WorldX(), WorldY());
+        CreateBlast(Engine, 0, "explosion_s", *shot, Z() + 1);
+        HitPoints -= shot->ShotKind == 2 ? 2 : 1;
+        ChargeScore(form, 10);
+        shot->Dead();
+        done = true;   // ends the pass: at most one hit per frame
+    } else if (shot->ShotKind == 1) {
+        // An enemy fighter's sight probe has found us: it opens fire. The probe stays.
+        if (auto* shooter = dynamic_cast<TFighter*>(shot->Owner.Get())) {
+            shooter->Firing = true;
+            shooter->FireTimer = 0;
+        }
+        done = true;
+    }
+}
+
+void PlayerControl(TPlayer* player, int key, bool pressed)
+{
+    if (!player) return;
+    TPlayer& p = *player;
+    switch (key) {
+    case kKeyLeft: p.KeyLeft = pressed; break;
+    case kKeyRight: p.KeyRight = pressed; break;
+    case kKeyFire: p.KeyFire = pressed; break;
+    case kKeyUp:
+    case kKeyDown: {
+        float throttle = static_cast<float>(p.Throttle + (key == kKeyUp ? 0.1 : -0.1));
+        p.Throttle = std::clamp(throttle, 0.5f, 1.0f);
+        p.Course.Speed = static_cast<double>(p.MaxSpeed) * p.Throttle;
+        if (player == PlayerSprite && CameraSprite)
+            CameraSprite->Course.Speed = static_cast<double>(p.MaxSpeed) * p.Throttle + 0.05;
+        break;
+    }
+    case kKeyBomb:
+        if (p.FlightState == 0 && p.Bombs > 0) {
+            ReleaseBomb(player, static_cast<double>(p.MaxSpeed) * p.Throttle, p.Course.Dir);
+            --p.Bombs;
+        }
+        break;
+    case kKeyRocket:
+        if (p.FlightState == 0 && p.Rockets > 0) {
+            LaunchRocket(player, p.Course.Dir);
+            --p.Rockets;
+        }
+        break;
+    case kKeyEvade:
+        // Our choice: a destroyed aircraft does not evade, so nothing reads its released gun table.
+        if (p.FlightState >= 0 && p.EvadeTime >= 5000) {
+            p.FlightState = 1;
+            p.EvadeTime = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::CreatePlayer(const TPlayerSetup& setup)
+{
+    if (Scene != 4) return;   // only in the main game scene
+    auto* player = new TPlayer(&SpriteEngine);
+    player->X = setup.X;
+    player->Y = setup.Y;
+    player->SetZ(setup.Z);
+    player->StateTime = setup.StateTime;
+    player->FlightState = setup.FlightState;
+    player->Firing = setup.Firing;
+    player->Course = setup.Course;
+    player->Heading = setup.Heading;
+    player->Turning = setup.Turning;
+    player->HitPoints = setup.HitPoints;
+    player->SmokeTime = setup.SmokeTime;
+    player->MaxSpeed = setup.MaxSpeed;
+    player->Throttle = setup.Throttle;
+    player->TurnSpeed = setup.TurnSpeed;
+    player->CenterX = setup.CenterX;
+    player->CenterY = setup.CenterY;
+    player->KeyLeft = setup.KeyLeft;
+    player->KeyRight = setup.KeyRight;
+    player->KeyFire = setup.KeyFire;
+
+    // Network play is off: this is the local aircraft.
+    PlayerSprite = player;
+    CameraSprite = new TCameraPos(&SpriteEngine);
+    ControlsActive = true;
+}

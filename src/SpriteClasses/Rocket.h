@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DDUtls/DDUtls.h"
+#include "platform/SpriteEngine.h"
+
+// An invisible rocket that trails smoke, strikes the first aircraft or unit it touches and bursts.
+class TRocket : public TImageSprite {
+public:
+    explicit TRocket(TSpriteEngine* engine);
+
+    int32_t Age = 0;
+    int32_t RocketState = 0;
+    int32_t SmokeTime = 0;
+    TCourse Course{};
+
+protected:
+    void DoMove(int32_t moveCount) override;
+    void DoCollision(TSprite* other, bool& done) override;
+};
+
+TRocket* LaunchRocket(TSprite* launcher, double dir);

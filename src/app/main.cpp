@@ -1,0 +1,52 @@
+// The program entry: the application, its title, the main form and the message loop.
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "Main/MainForm.h"
+#include "platform/Text.h"
+#include "platform/sdl/SdlBackend.h"
+
+int main(int argc, char* argv[])
+{
+    (void)argc;
+    (void)argv;
+    static const std::string kTitle = Sjis(u8"雲翼記 「モヴラク作戦」 Ver2.11");
+    // The name the sound server and the desktop show for us.
+    SDL_SetHint(SDL_HINT_APP_NAME, reinterpret_cast<const char*>(u8"雲翼記 「モヴラク作戦」"));
+
+    std::unique_ptr<TSdlBackend> backend;
+    try {
+        backend = std::make_unique<TSdlBackend>();
+    } catch (const std::exception& e) {
+        // No window to show a message box in: the terminal is all there is.
+        std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
+        return 1;
+    }
+    backend->SetApplicationTitle(kTitle);
+
+    std::unique_ptr<TMainForm> form;
+    try {
+        form = std::make_unique<TMainForm>(*backend);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
+        return 1;
+    }
+    try {
+        form->FormCreate();
+    } catch (const std::exception& e) {
+        // FormCreate stops at the failing step; the window still opens.
+        try {
+            form->LogException(e.what());
+        } catch (const std::exception& logError) {
+            std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(logError.what()).c_str());
+        }
+    }
+    backend->ShowWindow();
+    backend->Run(*form);
+    form.reset();
+    backend.reset();
+    return 0;
+}

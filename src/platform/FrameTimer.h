@@ -1,0 +1,47 @@
+// The frame timer (DXTimer): idle-driven; runs only while the application is active.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "Clock.h"
+
+class TFrameTimer {
+public:
+    std::function<void(int32_t lagCount)> OnTimer;
+    std::function<void()> OnActivate;
+    std::function<void()> OnDeactivate;
+
+    bool Enabled() const { return IsEnabled; }
+    // Enabling restarts the lag measurement, so the first frame after a pause does not jump ahead.
+    void SetEnabled(bool on);
+    int32_t Interval() const { return IntervalMs; }
+    void SetInterval(int32_t ms) { IntervalMs = ms; }
+
+    // Called by the message loop on every idle pass with the tick count; runs OnTimer when due.
+    // LagCount is the milliseconds since the previous call of OnTimer (at least 1).
+    void Idle(uint32_t nowMs);
+    // Called by the back end when the application gains or loses activation.
+    void SetAppActive(bool active);
+    bool AppActive() const { return IsAppActive; }
+    // Milliseconds until the next frame is due (0 = now; UINT32_MAX while it cannot run);
+    // for back ends that wait between passes.
+    uint32_t TimeToNext(uint32_t nowMs) const;
+    // The clock the lag is measured on: with it, enabling restarts the measurement at that very
+    // moment; without it, at the next idle pass. A measurement still waiting for its start
+    // starts now.
+    void SetClock(TClock* clock);
+    // OnTimer calls so far (the back end's way to tell that a frame ran).
+    uint64_t Frames() const { return FrameCount; }
+
+private:
+    void Restart();
+
+    TClock* Clock = nullptr;
+    uint64_t FrameCount = 0;
+    bool IsEnabled = false;
+    bool IsAppActive = false;
+    bool Fresh = true;
+    int32_t IntervalMs = 0;
+    uint32_t LastTick = 0;
+};

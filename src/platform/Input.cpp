@@ -1,0 +1,53 @@
+#include "Input.h"
+
+namespace {
+
+constexpr uint64_t Bit(int state) { return uint64_t(1) << state; }
+
+// Buttons 1 to 32.
+constexpr uint64_t kButtonMask = ((uint64_t(1) << 32) - 1) << isButton1;
+
+struct TKeyAssignment {
+    int Key;
+    int State;
+};
+
+constexpr TKeyAssignment kKeyboard[] = {
+    {'K', isUp},    {38, isUp},    {TInputDevice::VK_NUMPAD8, isUp},
+    {'J', isDown},  {40, isDown},  {TInputDevice::VK_NUMPAD2, isDown},
+    {'H', isLeft},  {37, isLeft},  {TInputDevice::VK_NUMPAD4, isLeft},
+    {'L', isRight}, {39, isRight}, {TInputDevice::VK_NUMPAD6, isRight},
+    {'Z', isButton1}, {32, isButton1},
+    {'X', isButton2}, {13, isButton2},
+};
+
+}  // namespace
+
+uint64_t TInputDevice::KeyboardStates(const TRawInput& raw)
+{
+    uint64_t states = 0;
+    for (const TKeyAssignment& a : kKeyboard)
+        if (raw.KeyHeld[a.Key]) states |= Bit(a.State);
+    return states;
+}
+
+void TInputDevice::Update(const TRawInput& raw)
+{
+    const uint64_t r = KeyboardStates(raw) | raw.Joystick;
+    const uint64_t pressed = r & ~Previous;
+    const uint64_t released = Previous & ~r;
+    // Edges only: a state taken out while held stays out until it is released and pressed again.
+    States = (States | pressed) & ~released;
+    Previous = r;
+}
+
+void TInputDevice::Deactivate()
+{
+    States = 0;
+    Previous = 0;   // held keys count as fresh presses once the application is active again
+}
+
+void TInputDevice::ClearJoystickButtons()
+{
+    States &= ~kButtonMask;
+}

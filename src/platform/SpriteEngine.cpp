@@ -1,0 +1,346 @@
+#include "SpriteEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Trunc toward zero, saturated so a far-away sprite cannot overflow the integer bounds.
+int32_t TruncPixel(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+// Strict overlap: rectangles that only touch are apart. With a zero-size rectangle this asks
+// that its point lies strictly inside the other.
+bool Overlaps(const TRect& a, const TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSprite
+
+TSprite::TSprite(TSpriteEngine* engine) : Engine(engine), LifeCell(std::make_shared<TSpriteLife>())
+{
+    LifeCell->Sprite = this;
+    if (Engine) Engine->Add(this);
+}
+
+TSprite::~TSprite()
+{
+    LifeCell->Sprite = nullptr;
+    // mended: a sprite whose constructor throws (a missing image) is destroyed by the language, not
+    // the engine; take it out of the lists so the engine never touches the freed sprite.
+    if (Registered && Engine) Engine->Remove(this);
+}
+
+void TSprite::SetZ(int32_t z)
+{
+    if (z == ZOrder) return;
+    ZOrder = z;
+    if (Engine) Engine->ZChanged();
+}
+
+double TSprite::WorldX() const { return X + (Engine ? Engine->X : 0.0); }
+double TSprite::WorldY() const { return Y + (Engine ? Engine->Y : 0.0); }
+
+TRect TSprite::BoundsRect() const
+{
+    return Bounds(TruncPixel(WorldX()), TruncPixel(WorldY()), Width, Height);
+}
+
+void TSprite::Dead()
+{
+    DeadQueued = true;
+}
+
+void TSprite::Collision()
+{
+    if (Engine) Engine->CollisionPass(this);
+}
+
+// ---------------------------------------------------------------------------
+// TImageSprite
+
+void TImageSprite::SetImage(const char* name)
+{
+    if (!Engine || !Engine->ImageList()) throw EGameError("The sprite engine has no image list");
+    SetImage(&Engine->ImageList()->Find(name));
+}
+
+void TImageSprite::SetImage(TPictureItem* image)
+{
+    Image = image;
+    Width = image ? image->Width() : 0;
+    Height = image ? image->Height() : 0;
+}
+
+int32_t TImageSprite::PatternCountForAnim() const
+{
+    return Image && Image->HasPatternSize() ? Image->PatternCount() : 0;
+}
+
+void TImageSprite::DoMove(int32_t moveCount)
+{
+    AnimPos += AnimSpeed * moveCount;
+    if (AnimLooped) {
+        if (AnimCount > 0) {
+            AnimPos = std::fmod(AnimPos, static_cast<double>(AnimCount));
+            if (AnimPos < 0) AnimPos += AnimCount;
+        } else {
+            AnimPos = 0;
+        }
+    } else {
+        if (AnimPos >= AnimCount) {
+            AnimPos = AnimCount - 1;
+            AnimSpeed = 0;
+        }
+        if (AnimPos < 0) {
+            AnimPos = 0;
+            AnimSpeed = 0;
+        }
+    }
+}
+
+void TImageSprite::DoDraw()
+{
+    if (!Image || !Engine || !Engine->Surface()) return;
+    // Draw() itself skips a frame outside the image's patterns.
+    Engine->Surface()->Draw(TruncPixel(WorldX()), TruncPixel(WorldY()), *Image, AnimStart + TruncPixel(AnimPos));
+}
+
+// ---------------------------------------------------------------------------
+// TBackgroundSprite
+
+TBackgroundSprite::TBackgroundSprite(TSpriteEngine* engine) : TSprite(engine)
+{
+    Collisioned = false;
+}
+
+void TBackgroundSprite::SetMapSize(int32_t width, int32_t height)
+{
+    MapW = std::max(0, width);
+    MapH = std::max(0, height);
+    Chips.assign(static_cast<size_t>(MapW) * static_cast<size_t>(MapH), 0);
+}
+
+void TBackgroundSprite::SetChip(int32_t x, int32_t y, int32_t chip)
+{
+    if (x < 0 || y < 0 || x >= MapW || y >= MapH) return;
+    Chips[static_cast<size_t>(y) * static_cast<size_t>(MapW) + static_cast<size_t>(x)] = chip;
+}
+
+int32_t TBackgroundSprite::Chip(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= MapW || y >= MapH) return -1;
+    return Chips[static_cast<size_t>(y) * static_cast<size_t>(MapW) + static_cast<size_t>(x)];
+}
+
+TRect TBackgroundSprite::DrawBoundsRect() const
+{
+    TSurface* surface = Engine ? Engine->Surface() : nullptr;
+    if (Tile && surface) return TRect{0, 0, surface->Width(), surface->Height()};
+    int64_t w = Image ? int64_t(Image->Width()) * MapW : 0;
+    int64_t h = Image ? int64_t(Image->Height()) * MapH : 0;
+    return Bounds(TruncPixel(WorldX()), TruncPixel(WorldY()), static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)),
+                  static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)));
+}
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+}  // namespace
+
+void TBackgroundSprite::DoDraw()
+{
+    TSurface* surface = Engine ? Engine->Surface() : nullptr;
+    if (!Image || !surface || MapW <= 0 || MapH <= 0) return;
+    const int64_t cw = Image->Width(), ch = Image->Height();
+    if (cw <= 0 || ch <= 0) return;
+    const int patterns = Image->PatternCount();
+    const int64_t ox = TruncPixel(WorldX()), oy = TruncPixel(WorldY());
+    // Only the chips that cover the surface.
+    int64_t firstX = FloorDiv(-ox, cw), lastX = FloorDiv(surface->Width() - 1 - ox, cw);
+    int64_t firstY = FloorDiv(-oy, ch), lastY = FloorDiv(surface->Height() - 1 - oy, ch);
+    if (!Tile) {
+        firstX = std::max<int64_t>(firstX, 0);
+        firstY = std::max<int64_t>(firstY, 0);
+        lastX = std::min<int64_t>(lastX, MapW - 1);
+        lastY = std::min<int64_t>(lastY, MapH - 1);
+    }
+    for (int64_t cy = firstY; cy <= lastY; ++cy) {
+        int64_t my = ((cy % MapH) + MapH) % MapH;
+        const int32_t* row = Chips.data() + my * MapW;
+        for (int64_t cx = firstX; cx <= lastX; ++cx) {
+            int64_t mx = ((cx % MapW) + MapW) % MapW;
+            int32_t chip = row[mx];
+            if (chip < 0 || chip >= patterns) continue;
+            surface->Draw(static_cast<int>(ox + cx * cw), static_cast<int>(oy + cy * ch), *Image, chip);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TSpriteEngine
+
+TSpriteEngine::~TSpriteEngine()
+{
+    PassDepth = 0;
+    FreeAll();
+}
+
+void TSpriteEngine::Add(TSprite* sprite)
+{
+    sprite->Serial = NextSerial++;
+    sprite->Registered = true;
+    Sprites.push_back(sprite);
+    DrawOrderDirty = true;
+}
+
+void TSpriteEngine::Remove(TSprite* sprite)
+{
+    sprite->Registered = false;
+    auto it = std::find(Sprites.begin(), Sprites.end(), sprite);
+    if (it != Sprites.end()) Sprites.erase(it);
+    DrawOrder.erase(std::remove(DrawOrder.begin(), DrawOrder.end(), sprite), DrawOrder.end());
+    DrawOrderDirty = true;
+}
+
+void TSpriteEngine::EndPass()
+{
+    if (--PassDepth == 0 && ClearPending) {
+        ClearPending = false;
+        FreeAll();
+    }
+}
+
+void TSpriteEngine::Move(int32_t moveCount)
+{
+    ++PassDepth;
+    try {
+        // By index over the count at the start: sprites created meanwhile wait for the next frame.
+        const size_t count = Sprites.size();
+        for (size_t i = 0; i < count && i < Sprites.size(); ++i) {
+            TSprite* sprite = Sprites[i];
+            if (sprite->Moved) sprite->DoMove(moveCount);
+        }
+    } catch (...) {
+        EndPass();
+        throw;
+    }
+    EndPass();
+}
+
+void TSpriteEngine::CollisionPass(TSprite* sprite)
+{
+    if (!sprite->Collisioned || sprite->DeadQueued) return;
+    ++PassDepth;
+    try {
+        const TRect bounds = sprite->BoundsRect();
+        const size_t count = Sprites.size();
+        for (size_t i = 0; i < count && i < Sprites.size(); ++i) {
+            TSprite* other = Sprites[i];
+            if (other == sprite || !other->Collisioned) continue;
+            if (!Overlaps(bounds, other->BoundsRect())) continue;
+            if (!sprite->TestCollision(other) || !other->TestCollision(sprite)) continue;
+            bool done = false;
+            sprite->DoCollision(other, done);
+            if (done || !sprite->Collisioned || sprite->DeadQueued) break;
+        }
+    } catch (...) {
+        EndPass();
+        throw;
+    }
+    EndPass();
+}
+
+void TSpriteEngine::Dead()
+{
+    if (PassDepth > 0) return;   // the frame's passes run one after another, never inside each other
+    DeadList.clear();
+    size_t kept = 0;
+    for (TSprite* sprite : Sprites) {
+        if (sprite->DeadQueued) DeadList.push_back(sprite);
+        else Sprites[kept++] = sprite;
+    }
+    if (DeadList.empty()) return;
+    Sprites.resize(kept);
+    DrawOrder.clear();
+    DrawOrderDirty = true;
+    for (TSprite* sprite : DeadList) {
+        sprite->Registered = false;
+        delete sprite;
+    }
+    DeadList.clear();
+}
+
+void TSpriteEngine::Draw()
+{
+    if (!Target) return;
+    if (DrawOrderDirty) {
+        DrawOrder.assign(Sprites.begin(), Sprites.end());
+        // Creation order breaks ties, so the sort is stable without a stable_sort buffer.
+        std::sort(DrawOrder.begin(), DrawOrder.end(), [](const TSprite* a, const TSprite* b) {
+            return a->ZOrder != b->ZOrder ? a->ZOrder < b->ZOrder : a->Serial < b->Serial;
+        });
+        DrawOrderDirty = false;
+    }
+    const TRect screen{0, 0, Target->Width(), Target->Height()};
+    ++PassDepth;
+    try {
+        const size_t count = DrawOrder.size();
+        for (size_t i = 0; i < count && i < DrawOrder.size(); ++i) {
+            TSprite* sprite = DrawOrder[i];
+            if (!sprite->Visible || sprite->DeadQueued) continue;
+            if (!Overlaps(screen, sprite->DrawBoundsRect())) continue;
+            sprite->DoDraw();
+        }
+    } catch (...) {
+        EndPass();
+        throw;
+    }
+    EndPass();
+}
+
+void TSpriteEngine::Clear()
+{
+    if (PassDepth > 0) {
+        // Inside a pass the running sprite is still in use: queue everything and free it when the
+        // pass is over.
+        for (TSprite* sprite : Sprites) sprite->DeadQueued = true;
+        ClearPending = true;
+        return;
+    }
+    FreeAll();
+}
+
+void TSpriteEngine::FreeAll()
+{
+    if (Clearing) return;
+    Clearing = true;
+    // A destructor may make new sprites; keep going until none are left.
+    while (!Sprites.empty()) {
+        DeadList.swap(Sprites);
+        Sprites.clear();
+        DrawOrder.clear();
+        for (TSprite* sprite : DeadList) {
+            sprite->Registered = false;
+            delete sprite;
+        }
+        DeadList.clear();
+    }
+    DrawOrderDirty = true;
+    Clearing = false;
+}

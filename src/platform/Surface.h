@@ -1,0 +1,69 @@
+// The 8-bit picture the game draws on, and the palette it is shown through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Text.h"
+#include "Types.h"
+
+struct TPictureItem;
+
+struct TPalette {
+    std::array<TPaletteEntry, 256> Entries{};
+    bool operator==(const TPalette&) const = default;
+    // The index whose colour is nearest to c (squared RGB distance; lowest index on ties).
+    uint8_t NearestIndex(TRGB c) const;
+};
+
+// An 8-bit picture with a canvas. Drawing is clipped to the picture (or to a clip rectangle).
+class TSurface {
+public:
+    TSurface() = default;
+    TSurface(int width, int height) { SetSize(width, height); }
+    void SetSize(int width, int height);
+
+    int Width() const { return W; }
+    int Height() const { return H; }
+    uint8_t* Line(int y) { return Pixels.data() + static_cast<size_t>(y) * W; }
+    const uint8_t* Line(int y) const { return Pixels.data() + static_cast<size_t>(y) * W; }
+    uint8_t PixelAt(int x, int y) const;   // 0 outside
+    std::vector<uint8_t>& Data() { return Pixels; }
+    const std::vector<uint8_t>& Data() const { return Pixels; }
+
+    void Fill(uint8_t index);
+    void FillRect(const TRect& r, uint8_t index);
+
+    // Canvas. Colours are palette indices (the caller maps RGB with TPalette::NearestIndex).
+    // Texts are CP932 and drawn with a clear brush (no background box), top-left at (x, y).
+    void SetTextRenderer(TTextRenderer* renderer) { Text = renderer; }
+    TTextRenderer* TextRenderer() const { return Text; }
+    void TextOut(int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color);
+    void TextRect(const TRect& clip, int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color);
+    int TextWidth(std::string_view cp932, const TFontSpec& font);
+
+    // Pen: width 1 or 2 (round ends). A dot is a line of zero length.
+    void Line(int x1, int y1, int x2, int y2, int penWidth, uint8_t color);
+    void Dot(int x, int y, int penWidth, uint8_t color) { Line(x, y, x, y, penWidth, color); }
+    void PolygonOutline(const TPoint* points, int count, int penWidth, uint8_t color);
+    // The ellipse inscribed in the box (left, top) - (right, bottom), right and bottom exclusive.
+    void EllipseOutline(int left, int top, int right, int bottom, int penWidth, uint8_t color);
+
+    // One pattern of an image, top-left at (x, y); transparent pixels are skipped when the image says so.
+    void Draw(int x, int y, const TPictureItem& image, int pattern);
+    // One pattern stretched (nearest neighbour) into dest.
+    void StretchDraw(const TRect& dest, const TPictureItem& image, int pattern);
+    // Copy another surface (same palette) at (x, y).
+    void Blit(int x, int y, const TSurface& source);
+
+private:
+    void PenSpot(int x, int y, int penWidth, uint8_t color);
+    void DrawMask(const TRect& clip, int x, int y, const TTextMask& mask, uint8_t color);
+
+    int W = 0;
+    int H = 0;
+    std::vector<uint8_t> Pixels;
+    TTextRenderer* Text = nullptr;
+};

@@ -1,0 +1,56 @@
+// Text support: CP932 <-> UTF-8 conversion and the font renderer the canvas draws with.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// All game texts are CP932 byte strings; these convert only where text is shown or read from users.
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+
+// A UTF-8 literal turned into CP932 once: `static const std::string kText = Sjis(u8"任務失敗");`
+std::string Sjis(const char8_t* utf8);
+
+// Upper-cases ASCII letters only; CP932 lead and trail bytes are left alone.
+std::string AsciiUpper(std::string_view cp932);
+bool SameTextIgnoreCase(std::string_view a, std::string_view b);
+
+// A font as the rules name it: face (CP932, e.g. "ＭＳ Ｐゴシック" or "ＭＳ 明朝") and size in points (96 dpi).
+struct TFontSpec {
+    std::string Face;
+    int Size = 12;
+    bool operator==(const TFontSpec&) const = default;
+};
+
+// One line of text rendered to a coverage mask: 0 = background, non-zero = ink.
+struct TTextMask {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;   // Width * Height bytes
+};
+
+// Finds fonts through fontconfig, opens them with FreeType (SDL_ttf) at 96 dpi and caches
+// rendered lines, so a text drawn every frame is rendered once.
+class TTextRenderer {
+public:
+    TTextRenderer();
+    ~TTextRenderer();
+    TTextRenderer(const TTextRenderer&) = delete;
+    TTextRenderer& operator=(const TTextRenderer&) = delete;
+
+    // The width in pixels of a CP932 text in the font.
+    int TextWidth(const TFontSpec& font, std::string_view cp932);
+    int TextHeight(const TFontSpec& font);
+    // The rendered line; the reference stays valid until the next call.
+    const TTextMask& Render(const TFontSpec& font, std::string_view cp932);
+
+    // The file that a face resolves to (throws EGameError naming the packages to install when none is found).
+    std::string FontFileFor(const std::string& cp932Face);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+};

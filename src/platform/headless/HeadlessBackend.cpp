@@ -1,0 +1,80 @@
+#include "Headless.h"
+
+THeadlessBackend::THeadlessBackend(const std::string& exeDir) : Dir(exeDir)
+{
+    if (Dir.empty()) Dir = "./";
+    if (Dir.back() != '/') Dir += '/';
+    DataDir = Dir + "userdata/";
+}
+
+void THeadlessBackend::Attach(TFormHost& form)
+{
+    Form = &form;
+    form.Timer().SetClock(&ClockDev);
+}
+
+void THeadlessBackend::SetActive(bool active)
+{
+    if (Form) Form->Timer().SetAppActive(active);
+}
+
+void THeadlessBackend::KeyDown(int vk, bool alt, bool ctrl)
+{
+    if (vk >= 0 && vk < 256) Raw.KeyHeld[vk] = true;
+    if (Form) Form->FormKeyDown(vk, TShiftState{false, ctrl, alt});
+}
+
+void THeadlessBackend::KeyUp(int vk)
+{
+    if (vk >= 0 && vk < 256) Raw.KeyHeld[vk] = false;
+    if (Form) Form->FormKeyUp(vk, TShiftState{});
+}
+
+bool THeadlessBackend::Idle(uint32_t stepMs)
+{
+    ClockDev.Advance(stepMs);
+    if (!Form) return false;
+    TFrameTimer& timer = Form->Timer();
+    const uint64_t before = timer.Frames();
+    timer.Idle(ClockDev.GetTickCount());
+    return timer.Frames() != before;
+}
+
+void THeadlessBackend::RunFrames(int frames, uint32_t stepMs)
+{
+    if (!Form) return;
+    int ran = 0;
+    while (ran < frames && !IsTerminated && !WindowDev.CloseRequested) {
+        const TFrameTimer& timer = Form->Timer();
+        // Nothing but an event could start a stopped timer, and no event comes while we loop.
+        if (!timer.Enabled() || !timer.AppActive()) break;
+        if (Idle(stepMs)) ++ran;
+    }
+}
+
+bool THeadlessBackend::ClickMenu(const std::string& itemName)
+{
+    if (!Form) return false;
+    TMainMenu& menu = Form->Menu();
+    for (auto& title : menu.Items) {
+        TMenuItem* item = title->FindItem(itemName);
+        if (!item) continue;
+        if (title->OnOpen) title->OnOpen();
+        if (!item->Enabled) return false;
+        if (item->OnClick) item->OnClick();
+        return true;
+    }
+    return false;
+}
+
+void THeadlessBackend::Run(TFormHost& form)
+{
+    Attach(form);
+    while (!IsTerminated && !WindowDev.CloseRequested) {
+        const TFrameTimer& timer = form.Timer();
+        if (!timer.Enabled() || !timer.AppActive()) break;   // nothing could ever run again
+        Idle(16);
+    }
+    form.FormClose();
+    form.FormDestroy();
+}

@@ -1,0 +1,317 @@
+#include "SdlBackend.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "SdlPaths.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr uint32_t kIdlePresentMs = 16;   // while no frame runs the picture is still shown 60 times a second
+
+// The face of the form's widgets.
+std::string WidgetFontFile(TDisplay& display)
+{
+    return display.Text().FontFileFor(Sjis(u8"ＭＳ Ｐゴシック"));
+}
+
+// Drivers without a notion of focus: their one window counts as active once shown.
+bool DriverWithoutFocus()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+}  // namespace
+
+TSdlBackend::TLibrary::TLibrary()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        throw EGameError(std::string("SDL_Init: ") + SDL_GetError());
+    // Without controller support the game still runs on the keyboard.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TSdlBackend::TLibrary::~TLibrary()
+{
+    SDL_Quit();
+}
+
+TSdlBackend::TSdlBackend()
+    : WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight),
+      VideoDev(WindowDev),
+      DisplayDev(VideoDev),
+      GuiDev(VideoDev, WindowDev.Handle(), WidgetFontFile(DisplayDev))
+{
+    VideoDev.SetMenuHeight(GuiDev.MenuBarHeight());
+    WindowDev.SetClientSize(TSdlVideo::kGameWidth, VideoDev.WindowClientHeight());
+    SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    DisplayDev.SetGui(&GuiDev);
+    Joystick.OpenFirst();
+    WavesDev.TryOpen();   // the form's Initialize reports a failure
+}
+
+TSdlBackend::~TSdlBackend()
+{
+    DisplayDev.SetGui(nullptr);
+}
+
+const TRawInput& TSdlBackend::RawInput()
+{
+    Raw.Joystick = Active ? Joystick.States() : 0;
+    return Raw;
+}
+
+void TSdlBackend::ClearJoystickButtons()
+{
+    // Nothing to do here beyond the input device's own clearing: the raw state is read afresh at
+    // every update and the device's edge rule keeps a held button out until it is pressed again.
+}
+
+std::string TSdlBackend::ExeDirUtf8() const
+{
+    std::string dir = "./";
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string TSdlBackend::ExeDir()
+{
+    return FileNameForGame(ExeDirUtf8());
+}
+
+std::string TSdlBackend::UserDataDir()
+{
+    std::string dir;
+    if (char* pref = SDL_GetPrefPath("movrak", "movrak")) {
+        dir = pref;
+        SDL_free(pref);
+    }
+    if (dir.empty()) return ExeDir();
+    if (dir.back() != '/') dir += '/';
+    return FileNameForGame(dir);
+}
+
+void TSdlBackend::ShowWindow()
+{
+    if (WindowDev.Shown()) return;
+    WindowDev.Show();
+    if (DriverWithoutFocus()) {
+        // Its window never gets the focus; SDL would drop the joystick's input without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SetActive(true);
+    } else if ((SDL_GetWindowFlags(WindowDev.Handle()) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        SetActive(true);
+    }
+}
+
+void TSdlBackend::SetActive(bool active)
+{
+    if (active == Active) return;
+    Active = active;
+    if (!active) std::fill(std::begin(Raw.KeyHeld), std::end(Raw.KeyHeld), false);
+    if (Form) Guarded([&] { Form->Timer().SetAppActive(active); });
+}
+
+void TSdlBackend::ReportError(const std::string& cp932Message)
+{
+    try {
+        if (Form) {
+            Form->LogException(cp932Message);
+            return;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "movrak: %s\n", e.what());
+    }
+    std::fprintf(stderr, "movrak: %s\n", FileNameToUtf8(cp932Message).c_str());
+}
+
+void TSdlBackend::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
+
+void TSdlBackend::PumpEvents(bool modal)
+{
+    GuiDev.BeginEvents();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, modal);
+}
+
+void TSdlBackend::HandleEvent(const SDL_Event& e, bool modal)
+{
+    GuiDev.ProcessEvent(e);
+    switch (e.type) {
+    case SDL_QUIT:
+        QuitRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != SDL_GetWindowID(WindowDev.Handle())) break;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActive(false);
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE) QuitRequested = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(e.key, modal);
+        break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        Joystick.HandleEvent(e);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
+{
+    const int vk = SdlKeyToVk(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    if (vk <= 0 || vk > 255) return;
+    const bool down = key.type == SDL_KEYDOWN;
+    Raw.KeyHeld[vk] = down;
+    if (modal || !Form) return;
+    if (GuiDev.MenuOpen()) {
+        // An open menu takes the keyboard, as the menu loop does; Esc closes it.
+        if (down && vk == 27) CloseMenus = true;
+        return;
+    }
+    if (GuiDev.WantsTextInput()) return;
+    const TShiftState shift{(key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0,
+                            (key.keysym.mod & KMOD_ALT) != 0};
+    if (!down) {
+        Guarded([&] { Form->FormKeyUp(vk, shift); });
+        return;
+    }
+    // A menu short-cut is looked up before the key is dispatched (as the Windows menu does) and
+    // takes the key; a disabled item's short-cut leaves the key to the form.
+    if (!shift.Alt && !shift.Shift) {
+        TMenuItem* item = Form->Menu().FindShortCut(vk, shift.Ctrl);
+        if (item && item->Enabled) {
+            if (item->OnClick) Guarded(item->OnClick);
+            return;
+        }
+    }
+    Guarded([&] { Form->FormKeyDown(vk, shift); });   // auto-repeat presses too
+}
+
+void TSdlBackend::BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen)
+{
+    VideoDev.SetMenuWanted(Form && Form->Menu().Visible);
+    GuiDev.BeginFrame();
+    if (CloseMenus) {
+        ImGui::ClosePopupsExceptModals();
+        CloseMenus = false;
+    }
+    if (Form) {
+        if (VideoDev.MenuShown()) GuiDev.DrawMenuBar(Form->Menu());
+        if (Form->Panel().Visible) GuiDev.DrawPanel(Form->Panel(), VideoDev.GameTop());
+    }
+    if (drawBox) *boxOpen = (*drawBox)();
+    GuiDev.EndFrame();
+    UpdateCursor();
+}
+
+void TSdlBackend::UpdateCursor()
+{
+    bool show = true;
+    if (WindowDev.CursorHiddenOverGame() && !InModal() && !GuiDev.MouseOverWidgets()) {
+        if (VideoDev.FullScreen()) {
+            show = false;
+        } else {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float tx = 0, ty = 0;
+            if (SDL_GetMouseFocus() == WindowDev.Handle() && VideoDev.WindowToTarget(mx, my, tx, ty) &&
+                ty >= static_cast<float>(VideoDev.GameTop()))
+                show = false;
+        }
+    }
+    if (static_cast<int>(show) != CursorShown) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        CursorShown = show;
+    }
+}
+
+void TSdlBackend::RunActions()
+{
+    for (auto& action : GuiDev.TakeActions()) {
+        Guarded(action);
+        if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) break;
+    }
+}
+
+void TSdlBackend::RunModal(const std::function<bool()>& drawBox)
+{
+    ShowWindow();
+    ++ModalDepth;
+    bool open = true;
+    while (open && !QuitRequested) {   // a quit request closes the box; the main loop then closes the window
+        PumpEvents(true);
+        BuildWidgets(&drawBox, &open);
+        DisplayDev.PresentAgain();
+    }
+    --ModalDepth;
+    // The lists drawn last hold the box: build them once more without it.
+    BuildWidgets(nullptr, nullptr);
+}
+
+void TSdlBackend::PumpOnce()
+{
+    PumpEvents(false);
+    BuildWidgets(nullptr, nullptr);
+    RunActions();
+    DisplayDev.PresentAgain();
+}
+
+void TSdlBackend::Run(TFormHost& form)
+{
+    Form = &form;
+    ShowWindow();
+    if (Active) Guarded([&] { form.Timer().SetAppActive(true); });
+    while (!IsTerminated) {
+        PumpEvents(false);
+        if (QuitRequested || WindowDev.CloseWanted()) {
+            Guarded([&] { form.FormClose(); });
+            break;
+        }
+        BuildWidgets(nullptr, nullptr);
+        RunActions();
+        if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) continue;
+
+        const uint32_t presents = VideoDev.PresentCount();
+        if (!GuiDev.MenuOpen()) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
+        if (VideoDev.PresentCount() != presents) continue;
+
+        // No frame showed a picture: keep the last one (and the widgets) on the screen.
+        const uint32_t now = SDL_GetTicks();
+        const uint32_t since = now - VideoDev.LastPresentTick();
+        if (WindowDev.Minimized()) {
+            SDL_WaitEventTimeout(nullptr, 50);
+        } else if (since >= kIdlePresentMs) {
+            DisplayDev.PresentAgain();
+        } else {
+            uint32_t wait = kIdlePresentMs - since;
+            if (form.Timer().Enabled() && form.Timer().AppActive() && !GuiDev.MenuOpen())
+                wait = std::min(wait, form.Timer().TimeToNext(now));
+            if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+        }
+    }
+    Guarded([&] { form.FormDestroy(); });
+    Form = nullptr;
+}

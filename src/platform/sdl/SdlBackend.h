@@ -1,0 +1,101 @@
+// The real back end: SDL2 for the window, the renderer, events, keyboard, controller and timing,
+// SDL_mixer for the waves, Dear ImGui for the menu bar, the briefing panel and the dialogs.
+//
+// File names handed to the game (ExeDir, UserDataDir, the open dialog's FileName) are CP932;
+// see SdlPaths.h for how they map to the UTF-8 names of the file system.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "SdlDialogs.h"
+#include "SdlDisplay.h"
+#include "SdlGui.h"
+#include "SdlInput.h"
+#include "SdlSystem.h"
+#include "SdlVideo.h"
+#include "SdlWaves.h"
+#include "SdlWindow.h"
+#include "platform/Backend.h"
+
+class TSdlBackend : public TBackend {
+public:
+    // Initialises SDL (video, events, game controllers; sound is opened on its own and may fail)
+    // and makes the hidden window. Raises EGameError when there is no display to show it on.
+    TSdlBackend();
+    ~TSdlBackend() override;
+    TSdlBackend(const TSdlBackend&) = delete;
+    TSdlBackend& operator=(const TSdlBackend&) = delete;
+
+    TDisplay& Display() override { return DisplayDev; }
+    TWindow& Window() override { return WindowDev; }
+    TWaveList& Waves() override { return WavesDev; }
+    TMusic& Music() override { return MusicDev; }
+    TClock& Clock() override { return ClockDev; }
+    TShell& Shell() override { return ShellDev; }
+    TDialogs& Dialogs() override { return DialogsDev; }
+    const TRawInput& RawInput() override;
+    void ClearJoystickButtons() override;
+    std::string ExeDir() override;
+    std::string UserDataDir() override;
+    void Run(TFormHost& form) override;
+    void Terminate() override { IsTerminated = true; }
+    bool Terminated() const override { return IsTerminated; }
+
+    // The application's title (CP932); message boxes without a caption show it.
+    void SetApplicationTitle(const std::string& cp932) { Title = cp932; }
+    const std::string& ApplicationTitle() const { return Title; }
+    void ShowWindow();
+
+    // A nested loop for a modal box: drawBox builds the box's widgets each pass and returns
+    // false once the box is done. Frames and the form's keys stop meanwhile.
+    void RunModal(const std::function<bool()>& drawBox);
+    bool InModal() const { return ModalDepth > 0; }
+
+    // The executable's folder as the file system names it (UTF-8, trailing '/').
+    std::string ExeDirUtf8() const;
+    TSdlGui& Gui() { return GuiDev; }
+    TSdlVideo& Video() { return VideoDev; }
+    TSdlWaves& SdlWaves() { return WavesDev; }
+
+    // One pass of the message loop without a form's timer: events, widgets, a present (tests).
+    void PumpOnce();
+
+private:
+    struct TLibrary {
+        TLibrary();
+        ~TLibrary();
+    };
+    void PumpEvents(bool modal);
+    void HandleEvent(const SDL_Event& e, bool modal);
+    void HandleKey(const SDL_KeyboardEvent& key, bool modal);
+    void BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen);
+    void RunActions();
+    void UpdateCursor();
+    void SetActive(bool active);
+    // Runs a handler of the form; an error it raises goes to the form's error log.
+    void Guarded(const std::function<void()>& handler);
+    void ReportError(const std::string& cp932Message);
+
+    TLibrary Library;
+    TSdlWindow WindowDev;
+    TSdlVideo VideoDev;
+    TSdlDisplay DisplayDev;
+    TSdlGui GuiDev;
+    TSdlDialogs DialogsDev{*this};
+    TSdlWaves WavesDev;
+    TSdlMusic MusicDev{WavesDev};
+    TSdlClock ClockDev;
+    TSdlShell ShellDev;
+    TSdlJoystick Joystick;
+    TRawInput Raw;
+
+    TFormHost* Form = nullptr;
+    std::string Title;
+    bool IsTerminated = false;
+    bool QuitRequested = false;     // the window's close box (or a quit signal)
+    bool Active = false;
+    bool CloseMenus = false;
+    int ModalDepth = 0;
+    int CursorShown = -1;
+};

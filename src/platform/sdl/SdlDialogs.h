@@ -1,0 +1,48 @@
+// The open dialog and the message box of the SDL back end: modal ImGui boxes of our own, each run
+// in a loop of its own that keeps showing the last game picture underneath. While one is open no
+// frame runs and no key reaches the form.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Forms.h"
+
+class TSdlBackend;
+
+// One entry of an open dialog's filter list: "desc|*.ext;*.ext2".
+struct TFileFilter {
+    std::string Description;             // UTF-8
+    std::vector<std::string> Patterns;   // "*.mis"
+};
+// Splits "desc|pattern|desc|pattern" (UTF-8); a description without a pattern gets "*".
+std::vector<TFileFilter> ParseFileFilter(const std::string& utf8Filter);
+// Wildcard match ('*', '?'), ASCII letters compared without case, as the Windows dialog does.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+bool MatchesFilter(const std::string& name, const TFileFilter& filter);
+
+class TSdlDialogs : public TDialogs {
+public:
+    explicit TSdlDialogs(TSdlBackend& backend) : Backend(backend) {}
+
+    // FileName comes back as the CP932 form of the full path (see SdlPaths.h); files whose names
+    // CP932 cannot hold are shown but cannot be chosen. The dialog starts in InitialDir, else in
+    // the folder chosen last, else in the executable's folder.
+    bool ExecuteOpen(TOpenDialogModel& dialog) override;
+    void MessageBox(const std::string& cp932Text, const std::string& cp932Caption) override;
+
+private:
+    struct TEntry {
+        std::string Name;    // UTF-8
+        bool Folder = false;
+        bool Usable = true;  // CP932 can hold the name
+    };
+    struct TOpenState;
+    void ReadFolder(TOpenState& state);
+    bool Confirm(TOpenState& state);
+    bool DrawOpen(TOpenState& state);
+
+    TSdlBackend& Backend;
+    std::filesystem::path LastFolder;
+};

@@ -1,0 +1,576 @@
+#include "SdlGui.h"
+
+#include <iconv.h>
+#include <imgui_freetype.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "SdlTextWrap.h"
+#include "SdlVideo.h"
+#include "platform/PresentPath.h"
+#include "platform/Text.h"
+#include "platform/Types.h"
+
+namespace {
+
+// The look: dark grey faces with the two-step 3-D edges of the 1990s.
+constexpr ImU32 kHighlight = IM_COL32(136, 136, 144, 255);
+constexpr ImU32 kFaceLight = IM_COL32(94, 94, 102, 255);
+constexpr ImU32 kFace = IM_COL32(66, 66, 72, 255);
+constexpr ImU32 kShadow = IM_COL32(36, 36, 40, 255);
+constexpr ImU32 kDarkShadow = IM_COL32(12, 12, 14, 255);
+constexpr ImU32 kText = IM_COL32(228, 228, 222, 255);
+
+constexpr float kFontPixels = 12.0f;   // the form's font: "ＭＳ Ｐゴシック", 12 pixels high
+constexpr float kHintDelay = 0.5f;     // seconds before a hint shows
+constexpr float kHintHide = 3.0f;      // and after which it goes away again
+// Reserves the column at the left of a drop-down menu where check marks and radio dots stand.
+const char* const kMarkColumn = "\xE3\x80\x80";   // one ideographic space
+
+ImVec4 Rgb(int r, int g, int b, int a = 255)
+{
+    return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void Fill(ImDrawList* list, float x0, float y0, float x1, float y1, ImU32 col)
+{
+    list->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), col);
+}
+
+// Two 1-pixel edges: top and left in one colour, bottom and right in another.
+void Edge(ImDrawList* list, ImVec2 min, ImVec2 max, ImU32 topLeft, ImU32 bottomRight)
+{
+    Fill(list, min.x, min.y, max.x - 1, min.y + 1, topLeft);
+    Fill(list, min.x, min.y, min.x + 1, max.y - 1, topLeft);
+    Fill(list, min.x, max.y - 1, max.x, max.y, bottomRight);
+    Fill(list, max.x - 1, min.y, max.x, max.y, bottomRight);
+}
+
+std::string ToUtf8Lenient(const std::string& cp932)
+{
+    std::string out;
+    try {
+        out = Cp932ToUtf8(cp932);
+    } catch (const std::exception&) {
+        for (unsigned char c : cp932) out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());   // memos keep CR LF
+    return out;
+}
+
+// Every character CP932 can hold, so any text of the game (a user's mission too) has its glyphs.
+void AddCp932Glyphs(ImFontGlyphRangesBuilder& builder)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    auto convert = [&](const char* bytes, size_t n) {
+        char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
+        char out[8];
+        char* inp = in;
+        char* outp = out;
+        size_t inLeft = n, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) return;
+        if (outp - out >= 2) {
+            const ImWchar c = static_cast<ImWchar>(static_cast<unsigned char>(out[0]) |
+                                                   (static_cast<unsigned char>(out[1]) << 8));
+            builder.AddChar(c);
+        }
+    };
+    for (int b = 0xA1; b <= 0xDF; ++b) {
+        const char one = static_cast<char>(b);
+        convert(&one, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            convert(two, 2);
+        }
+    }
+    iconv_close(cd);
+}
+
+}  // namespace
+
+TSdlGui::TSdlGui(TSdlVideo& video, SDL_Window* window, const std::string& fontFile) : Video(video), Window(window)
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;   // the back end shows and hides the cursor
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+    ImGui_ImplSDL2_InitForSDLRenderer(window);
+    ImGui_ImplSDLRenderer_Init(video.Renderer());
+    LoadFont(fontFile);
+    ApplyStyle();
+    MenuHeight = static_cast<int>(kFontPixels) + 8;
+}
+
+TSdlGui::~TSdlGui()
+{
+    if (PaintTexture) SDL_DestroyTexture(PaintTexture);
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void TSdlGui::LoadFont(const std::string& fontFile)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    AddCp932Glyphs(builder);
+    builder.BuildRanges(&GlyphRanges);
+
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_MonoHinting | ImGuiFreeTypeBuilderFlags_Monochrome;
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    if (!io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels, &config, GlyphRanges.Data))
+        throw EGameError("cannot load the widget font " + fontFile);
+    if (!io.Fonts->Build()) throw EGameError("cannot build the widget font atlas from " + fontFile);
+}
+
+void TSdlGui::ApplyStyle()
+{
+    ImGuiStyle& s = ImGui::GetStyle();
+    s.WindowPadding = ImVec2(8, 8);
+    s.FramePadding = ImVec2(4, 3);
+    s.ItemSpacing = ImVec2(6, 5);
+    s.ItemInnerSpacing = ImVec2(4, 4);
+    s.ScrollbarSize = 16;
+    s.GrabMinSize = 12;
+    s.WindowRounding = s.ChildRounding = s.FrameRounding = s.PopupRounding = 0;
+    s.ScrollbarRounding = s.GrabRounding = s.TabRounding = 0;
+    s.WindowBorderSize = 1;
+    s.ChildBorderSize = 0;
+    s.PopupBorderSize = 1;
+    s.FrameBorderSize = 0;
+    s.DisplaySafeAreaPadding = ImVec2(0, 0);
+    s.DisplayWindowPadding = ImVec2(0, 0);
+    s.DisabledAlpha = 0.45f;
+    s.WindowTitleAlign = ImVec2(0.0f, 0.5f);
+    s.AntiAliasedLines = false;
+    s.AntiAliasedLinesUseTex = false;
+
+    ImVec4* c = s.Colors;
+    c[ImGuiCol_Text] = Rgb(228, 228, 222);
+    c[ImGuiCol_TextDisabled] = Rgb(140, 140, 140);
+    c[ImGuiCol_WindowBg] = Rgb(66, 66, 72);
+    c[ImGuiCol_ChildBg] = Rgb(0, 0, 0, 0);
+    c[ImGuiCol_PopupBg] = Rgb(66, 66, 72);
+    c[ImGuiCol_Border] = Rgb(12, 12, 14);
+    c[ImGuiCol_BorderShadow] = Rgb(0, 0, 0, 0);
+    c[ImGuiCol_FrameBg] = Rgb(26, 26, 30);
+    c[ImGuiCol_FrameBgHovered] = Rgb(32, 32, 38);
+    c[ImGuiCol_FrameBgActive] = Rgb(32, 32, 38);
+    c[ImGuiCol_TitleBg] = Rgb(72, 72, 80);
+    c[ImGuiCol_TitleBgActive] = Rgb(16, 36, 112);
+    c[ImGuiCol_TitleBgCollapsed] = Rgb(72, 72, 80);
+    c[ImGuiCol_MenuBarBg] = Rgb(66, 66, 72);
+    c[ImGuiCol_ScrollbarBg] = Rgb(46, 46, 50);
+    c[ImGuiCol_ScrollbarGrab] = Rgb(88, 88, 96);
+    c[ImGuiCol_ScrollbarGrabHovered] = Rgb(104, 104, 112);
+    c[ImGuiCol_ScrollbarGrabActive] = Rgb(118, 118, 126);
+    c[ImGuiCol_CheckMark] = Rgb(228, 228, 222);
+    c[ImGuiCol_SliderGrab] = Rgb(94, 94, 102);
+    c[ImGuiCol_SliderGrabActive] = Rgb(118, 118, 126);
+    c[ImGuiCol_Button] = Rgb(66, 66, 72);
+    c[ImGuiCol_ButtonHovered] = Rgb(78, 78, 86);
+    c[ImGuiCol_ButtonActive] = Rgb(50, 50, 56);
+    c[ImGuiCol_Header] = Rgb(24, 52, 128);
+    c[ImGuiCol_HeaderHovered] = Rgb(24, 52, 128);
+    c[ImGuiCol_HeaderActive] = Rgb(30, 62, 150);
+    c[ImGuiCol_Separator] = Rgb(36, 36, 40);
+    c[ImGuiCol_TextSelectedBg] = Rgb(24, 52, 128);
+    c[ImGuiCol_ModalWindowDimBg] = Rgb(0, 0, 0, 0);   // a modal box does not dim the window behind it
+    c[ImGuiCol_NavHighlight] = Rgb(0, 0, 0, 0);
+}
+
+void TSdlGui::BeginEvents()
+{
+    for (const SDL_Event& e : DeferredReleases) ImGui_ImplSDL2_ProcessEvent(&e);
+    DeferredReleases.clear();
+    DownThisPass.reset();
+}
+
+void TSdlGui::ProcessEvent(const SDL_Event& e)
+{
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        const auto scancode = static_cast<size_t>(e.key.keysym.scancode);
+        if (scancode < DownThisPass.size()) {
+            if (e.type == SDL_KEYDOWN) {
+                DownThisPass.set(scancode);
+            } else if (DownThisPass.test(scancode)) {
+                DeferredReleases.push_back(e);
+                return;
+            }
+        }
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+void TSdlGui::BeginFrame()
+{
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // The widgets live in the target's pixels, not the window's.
+    io.DisplaySize = ImVec2(static_cast<float>(Video.TargetWidth()), static_cast<float>(Video.TargetHeight()));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    int mx = 0, my = 0;
+    const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+    if (SDL_GetMouseFocus() == Window || buttons != 0) {
+        float tx = 0, ty = 0;
+        Video.WindowToTarget(mx, my, tx, ty);
+        io.MousePos = ImVec2(tx, ty);
+    } else {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    ImGui::NewFrame();
+    InFrame = true;
+    BuiltHeight = Video.TargetHeight();
+}
+
+void TSdlGui::EndFrame()
+{
+    ImGui::Render();
+    InFrame = false;
+    Valid = true;
+    std::swap(OpenMenus, OpenMenusBefore);
+    OpenMenus.clear();
+    AnyMenuOpen = !OpenMenusBefore.empty();
+}
+
+ImDrawData* TSdlGui::DrawDataFor(int targetHeight) const
+{
+    if (InFrame || !Valid || targetHeight != BuiltHeight) return nullptr;
+    return ImGui::GetDrawData();
+}
+
+bool TSdlGui::MouseOverWidgets() const
+{
+    return ImGui::GetIO().WantCaptureMouse;
+}
+
+bool TSdlGui::WantsTextInput() const
+{
+    return ImGui::GetIO().WantTextInput;
+}
+
+std::vector<std::function<void()>> TSdlGui::TakeActions()
+{
+    std::vector<std::function<void()>> taken;
+    taken.swap(Actions);
+    return taken;
+}
+
+const std::string& TSdlGui::Utf8Of(const void* owner, const std::string& cp932)
+{
+    auto [it, added] = Texts.try_emplace(owner);
+    TCachedText& cached = it->second;
+    if (added || cached.Source != cp932) {
+        cached.Source = cp932;
+        cached.Utf8 = ToUtf8Lenient(cp932);
+    }
+    return cached.Utf8;
+}
+
+std::string TSdlGui::Wrapped(const std::string& utf8, float width)
+{
+    ImFont* font = ImGui::GetFont();
+    return WrapText(utf8, width, [font](uint32_t c) {
+        return c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX;
+    });
+}
+
+const std::string& TSdlGui::WrappedUtf8Of(const void* owner, const std::string& cp932, float width)
+{
+    auto [it, added] = WrappedTexts.try_emplace(owner);
+    TWrappedText& cached = it->second;
+    if (added || cached.Width != width || cached.Source != cp932) {
+        cached.Source = cp932;
+        cached.Width = width;
+        cached.Utf8 = Wrapped(ToUtf8Lenient(cp932), width);
+    }
+    return cached.Utf8;
+}
+
+const TSdlGui::TMenuLabel& TSdlGui::LabelOf(const TMenuItem& item)
+{
+    auto [it, added] = MenuLabels.try_emplace(&item);
+    TMenuLabel& label = it->second;
+    if (added || label.Caption != item.Caption || label.Name != item.Name || label.ShortCut != item.ShortCutText) {
+        label.Caption = item.Caption;
+        label.Name = item.Name;
+        label.ShortCut = item.ShortCutText;
+        label.Label = ToUtf8Lenient(item.Caption) + "##" + item.Name;
+    }
+    return label;
+}
+
+void TSdlGui::MenuOpened(TMenuItem& item)
+{
+    OpenMenus.push_back(&item);
+    if (std::find(OpenMenusBefore.begin(), OpenMenusBefore.end(), &item) != OpenMenusBefore.end()) return;
+    if (!item.OnOpen) return;
+    try {
+        item.OnOpen();
+    } catch (const std::exception& e) {
+        // Not thrown through the widget build: handed to the message loop, which logs it.
+        const std::string message = e.what();
+        Actions.push_back([message] { throw EGameError(message); });
+    }
+}
+
+void TSdlGui::DrawMenuBar(TMainMenu& menu)
+{
+    const float padY = (static_cast<float>(MenuHeight) - kFontPixels) / 2;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, padY));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    if (ImGui::BeginMainMenuBar()) {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        const ImVec2 barMin = ImGui::GetWindowPos();
+        const ImVec2 barMax(barMin.x + ImGui::GetWindowWidth(), barMin.y + ImGui::GetWindowHeight());
+        Fill(list, barMin.x, barMax.y - 1, barMax.x, barMax.y, kShadow);
+        ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 4));
+        for (auto& title : menu.Items) {
+            if (!title->Visible || title->IsSeparator()) continue;
+            const TMenuLabel& label = LabelOf(*title);
+            if (title->Items.empty()) {
+                if (ImGui::MenuItem(label.Label.c_str(), nullptr, false, title->Enabled) && title->OnClick)
+                    Actions.push_back(title->OnClick);
+                continue;
+            }
+            if (ImGui::BeginMenu(label.Label.c_str(), title->Enabled)) {
+                MenuOpened(*title);
+                DrawMenuItems(title->Items);
+                ImGui::EndMenu();
+            }
+        }
+        ImGui::PopStyleVar(2);
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::PopStyleVar(3);
+}
+
+void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
+{
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    {
+        // The drop-down's own raised edge.
+        const ImVec2 min = ImGui::GetWindowPos();
+        const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+        RaisedEdge(ImGui::GetForegroundDrawList(), min, max, false);
+    }
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 3));
+    const float fontSize = ImGui::GetFontSize();
+    for (auto& item : items) {
+        if (!item->Visible) continue;
+        if (item->IsSeparator()) {
+            const ImVec2 p = ImGui::GetCursorScreenPos();
+            const float x0 = ImGui::GetWindowPos().x + 2;
+            const float x1 = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - 2;
+            ImGui::Dummy(ImVec2(1, 2));
+            Fill(list, x0, p.y + 1, x1, p.y + 2, kShadow);
+            Fill(list, x0, p.y + 2, x1, p.y + 3, kFaceLight);
+            continue;
+        }
+        const TMenuLabel& label = LabelOf(*item);
+        const ImVec2 pos = ImGui::GetCursorScreenPos();
+        if (!item->Items.empty()) {
+            if (ImGui::BeginMenuEx(label.Label.c_str(), kMarkColumn, item->Enabled)) {
+                MenuOpened(*item);
+                DrawMenuItems(item->Items);
+                ImGui::EndMenu();
+            }
+            continue;
+        }
+        const char* shortCut = label.ShortCut.empty() ? nullptr : label.ShortCut.c_str();
+        if (ImGui::MenuItemEx(label.Label.c_str(), kMarkColumn, shortCut, false, item->Enabled) && item->OnClick)
+            Actions.push_back(item->OnClick);
+        if (item->Checked) {
+            const ImU32 col = ImGui::GetColorU32(item->Enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
+            if (item->RadioItem) {
+                list->AddCircleFilled(ImVec2(pos.x + fontSize * 0.5f, pos.y + fontSize * 0.5f), fontSize * 0.2f, col, 12);
+            } else {
+                ImGui::RenderCheckMark(list, ImVec2(pos.x + fontSize * 0.12f, pos.y + fontSize * 0.1f), col,
+                                       fontSize * 0.8f);
+            }
+        }
+    }
+    ImGui::PopStyleVar(2);
+}
+
+void TSdlGui::SunkenEdge(ImDrawList* list, ImVec2 min, ImVec2 max)
+{
+    Edge(list, min, max, kShadow, kHighlight);
+    Edge(list, ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), kDarkShadow, kFaceLight);
+}
+
+void TSdlGui::RaisedEdge(ImDrawList* list, ImVec2 min, ImVec2 max, bool pressed)
+{
+    if (pressed) {
+        Edge(list, min, max, kDarkShadow, kDarkShadow);
+        Edge(list, ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), kShadow, kFace);
+        return;
+    }
+    Edge(list, min, max, kHighlight, kDarkShadow);
+    Edge(list, ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), kFaceLight, kShadow);
+}
+
+bool TSdlGui::BevelButton(const char* id, const char* utf8Label, ImVec2 size, bool flat, bool isDefault)
+{
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton(id, size);
+    const bool hovered = ImGui::IsItemHovered();
+    const bool held = ImGui::IsItemActive() && hovered;
+    const ImVec2 max(min.x + size.x, min.y + size.y);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    Fill(list, min.x, min.y, max.x, max.y, kFace);
+    if (flat) {
+        if (held) Edge(list, min, max, kShadow, kHighlight);
+        else if (hovered) Edge(list, min, max, kHighlight, kShadow);
+    } else if (isDefault) {
+        Edge(list, min, max, kDarkShadow, kDarkShadow);
+        RaisedEdge(list, ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), held);
+    } else {
+        RaisedEdge(list, min, max, held);
+    }
+    const ImVec2 text = ImGui::CalcTextSize(utf8Label);
+    const float shift = held ? 1.0f : 0.0f;
+    list->AddText(ImVec2(IM_FLOOR(min.x + (size.x - text.x) / 2 + shift), IM_FLOOR(min.y + (size.y - text.y) / 2 + shift)),
+                  kText, utf8Label);
+    return clicked;
+}
+
+void TSdlGui::ShowHint(const void* owner, const std::string& cp932Hint, bool hovered)
+{
+    if (!hovered) return;
+    HintSeen = true;
+    if (HintOwner != owner) {
+        HintOwner = owner;
+        HintTime = 0;
+    } else {
+        HintTime += ImGui::GetIO().DeltaTime;
+    }
+    if (cp932Hint.empty() || HintTime < kHintDelay || HintTime > kHintHide) return;
+    const std::string& text = Utf8Of(&cp932Hint, cp932Hint);
+    // The classic pale yellow hint window.
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, Rgb(255, 255, 225));
+    ImGui::PushStyleColor(ImGuiCol_Text, Rgb(0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Border, Rgb(0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 2));
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::EndTooltip();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(3);
+}
+
+void TSdlGui::DrawPanel(TPanelModel& panel, int top)
+{
+    const float y0 = static_cast<float>(top);
+    ImGui::SetNextWindowPos(ImVec2(0, y0));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(TSdlVideo::kGameWidth), static_cast<float>(TSdlVideo::kGameHeight)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::Begin("##Panel", nullptr, flags)) {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        // The panel's lowered bevel.
+        Edge(list, ImVec2(0, y0), ImVec2(TSdlVideo::kGameWidth, y0 + TSdlVideo::kGameHeight), kShadow, kHighlight);
+
+        HintSeen = false;
+        DrawMemo("##MissionMemo", panel.MissionMemoPlace, top, panel.MissionMemoText);
+        DrawPaintBox(panel, top);
+        DrawMemo("##MsgMemo", panel.MsgMemoPlace, top, panel.MsgMemoText);
+        DrawPanelButton(panel.SpeedButton1, top, true);
+        DrawPanelButton(panel.Open, top, false);
+        if (!HintSeen) HintOwner = nullptr;
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
+void TSdlGui::DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932)
+{
+    const ImVec2 min(static_cast<float>(place.Left), static_cast<float>(place.Top + top));
+    const ImVec2 max(static_cast<float>(place.Right), static_cast<float>(place.Bottom + top));
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    Fill(list, min.x, min.y, max.x, max.y, IM_COL32(26, 26, 30, 255));
+    SunkenEdge(list, min, max);
+    constexpr float kEdge = 2, kPadX = 4, kPadY = 3;
+    const float textWidth = max.x - min.x - 2 * kEdge - 2 * kPadX - ImGui::GetStyle().ScrollbarSize;
+    const std::string& text = WrappedUtf8Of(&cp932, cp932, textWidth);
+    ImGui::SetCursorScreenPos(ImVec2(min.x + kEdge, min.y + kEdge));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPadX, kPadY));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::BeginChild(id, ImVec2(max.x - min.x - 2 * kEdge, max.y - min.y - 2 * kEdge), false,
+                      ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoNav);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+}
+
+void TSdlGui::DrawPaintBox(TPanelModel& panel, int top)
+{
+    const TSurface& picture = panel.PaintBoxPicture;
+    if (panel.PaintBoxVersion != PaintVersion) {
+        PaintVersion = panel.PaintBoxVersion;
+        if (PaintTexture && (PaintWidth != picture.Width() || PaintHeight != picture.Height())) {
+            SDL_DestroyTexture(PaintTexture);
+            PaintTexture = nullptr;
+        }
+        PaintWidth = picture.Width();
+        PaintHeight = picture.Height();
+        if (PaintWidth > 0 && PaintHeight > 0) {
+            if (!PaintTexture)
+                PaintTexture = SDL_CreateTexture(Video.Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                 PaintWidth, PaintHeight);
+            PaintPixels.resize(static_cast<size_t>(PaintWidth) * static_cast<size_t>(PaintHeight));
+            ConvertToArgb(picture, panel.PaintBoxPalette, PaintPixels.data(), PaintWidth);
+            if (PaintTexture) {
+                SDL_SetTextureBlendMode(PaintTexture, SDL_BLENDMODE_NONE);
+                SDL_UpdateTexture(PaintTexture, nullptr, PaintPixels.data(), PaintWidth * 4);
+            }
+        }
+    }
+    if (!PaintTexture || PaintWidth <= 0 || PaintHeight <= 0) return;
+    const TRect& place = panel.PaintBoxPlace;
+    const ImVec2 min(static_cast<float>(place.Left), static_cast<float>(place.Top + top));
+    const ImVec2 max(static_cast<float>(place.Right), static_cast<float>(place.Bottom + top));
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    // No stretching, no centring: the picture's top-left at the box's, cut at its edges.
+    list->PushClipRect(min, max, true);
+    list->AddImage(reinterpret_cast<ImTextureID>(PaintTexture), min,
+                   ImVec2(min.x + static_cast<float>(PaintWidth), min.y + static_cast<float>(PaintHeight)));
+    list->PopClipRect();
+}
+
+void TSdlGui::DrawPanelButton(TButtonModel& button, int top, bool flat)
+{
+    const TRect& place = button.Place;
+    ImGui::SetCursorScreenPos(ImVec2(static_cast<float>(place.Left), static_cast<float>(place.Top + top)));
+    ImGui::PushID(&button);
+    const bool clicked = BevelButton("##button", Utf8Of(&button.Caption, button.Caption).c_str(),
+                                     ImVec2(static_cast<float>(place.Width()), static_cast<float>(place.Height())), flat);
+    ImGui::PopID();
+    if (clicked && button.OnClick) Actions.push_back(button.OnClick);
+    ShowHint(&button, button.Hint, ImGui::IsItemHovered());
+}

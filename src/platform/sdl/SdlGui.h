@@ -1,0 +1,120 @@
+// The widgets of the SDL back end (Dear ImGui): the menu bar, the briefing panel, and the pieces
+// the dialogs are made of, in a dark-grey look of the 1990s.
+//
+// The widgets are built once per pass of the message loop, outside the game's frames; the
+// display draws the last built lists over every picture it shows. What the user chose (a menu
+// item, a button) is queued and run by the message loop after the build, so a handler never runs
+// inside a frame or a present. The OnOpen of a menu title is the exception: it runs while the menu
+// is built, before its items are drawn, so the items show its changes at once.
+#pragma once
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <bitset>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Forms.h"
+
+class TSdlVideo;
+
+class TSdlGui {
+public:
+    // fontFile: the widget face ("ＭＳ Ｐゴシック" resolved by fontconfig). Raises EGameError.
+    TSdlGui(TSdlVideo& video, SDL_Window* window, const std::string& fontFile);
+    ~TSdlGui();
+    TSdlGui(const TSdlGui&) = delete;
+    TSdlGui& operator=(const TSdlGui&) = delete;
+
+    // The height of the menu bar in pixels.
+    int MenuBarHeight() const { return MenuHeight; }
+
+    // Events go to the widgets between BeginEvents and the next BeginFrame.
+    void BeginEvents();
+    void ProcessEvent(const SDL_Event& e);
+    void BeginFrame();
+    void EndFrame();
+    // The last built draw lists when they were built for a target of this height, else null.
+    ImDrawData* DrawDataFor(int targetHeight) const;
+    // Drops the last built lists (a modal that drew them has closed).
+    void Invalidate() { Valid = false; }
+
+    void DrawMenuBar(TMainMenu& menu);
+    void DrawPanel(TPanelModel& panel, int top);
+    // A menu of the bar is open (the message loop stops the frames meanwhile, as a menu loop does).
+    bool MenuOpen() const { return AnyMenuOpen; }
+    // The mouse is over a widget (the cursor shows there even where it is hidden over the game).
+    bool MouseOverWidgets() const;
+    bool WantsTextInput() const;
+
+    // What the user chose since the last call, in order.
+    std::vector<std::function<void()>> TakeActions();
+
+    // Building blocks for the dialogs.
+    // A push button with a raised 3-D edge (flat: the edge shows only under the mouse).
+    bool BevelButton(const char* id, const char* utf8Label, ImVec2 size, bool flat = false, bool isDefault = false);
+    // A sunken 3-D edge around a box (memos, lists, fields).
+    static void SunkenEdge(ImDrawList* list, ImVec2 min, ImVec2 max);
+    static void RaisedEdge(ImDrawList* list, ImVec2 min, ImVec2 max, bool pressed);
+    // The UTF-8 text of a CP932 one, converted once and kept while the source text stays the same.
+    const std::string& Utf8Of(const void* owner, const std::string& cp932);
+    // The same, broken into lines no wider than width in the widget font.
+    const std::string& WrappedUtf8Of(const void* owner, const std::string& cp932, float width);
+    static std::string Wrapped(const std::string& utf8, float width);
+
+private:
+    struct TCachedText {
+        std::string Source;
+        std::string Utf8;
+    };
+    struct TMenuLabel {
+        std::string Caption;
+        std::string Name;
+        std::string Label;       // "caption##name" in UTF-8
+        std::string ShortCut;
+    };
+    const TMenuLabel& LabelOf(const TMenuItem& item);
+    void DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items);
+    void MenuOpened(TMenuItem& item);
+    void DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932);
+    void DrawPaintBox(TPanelModel& panel, int top);
+    void DrawPanelButton(TButtonModel& button, int top, bool flat);
+    void ShowHint(const void* owner, const std::string& cp932Hint, bool hovered);
+    void LoadFont(const std::string& fontFile);
+    void ApplyStyle();
+
+    TSdlVideo& Video;
+    SDL_Window* Window;
+    ImVector<ImWchar> GlyphRanges;
+    // A key pressed and released within one pass would never be seen down (ImGui of this version
+    // reads key states per frame): its release waits for the next pass.
+    std::bitset<SDL_NUM_SCANCODES> DownThisPass;
+    std::vector<SDL_Event> DeferredReleases;
+    int MenuHeight = 20;
+    bool InFrame = false;
+    bool Valid = false;
+    int BuiltHeight = 0;
+    bool AnyMenuOpen = false;
+    std::vector<const TMenuItem*> OpenMenus, OpenMenusBefore;
+    std::vector<std::function<void()>> Actions;
+    std::unordered_map<const void*, TCachedText> Texts;
+    struct TWrappedText {
+        std::string Source;
+        float Width = -1;
+        std::string Utf8;
+    };
+    std::unordered_map<const void*, TWrappedText> WrappedTexts;
+    std::unordered_map<const TMenuItem*, TMenuLabel> MenuLabels;
+    // The hint under the mouse and how long it has been there.
+    const void* HintOwner = nullptr;
+    float HintTime = 0;
+    bool HintSeen = false;
+    // The paint box picture as a texture, rebuilt when its version changes.
+    SDL_Texture* PaintTexture = nullptr;
+    int PaintVersion = -1;
+    int PaintWidth = 0, PaintHeight = 0;
+    std::vector<uint32_t> PaintPixels;
+};

@@ -1,0 +1,19 @@
+// File names between the game and the file system.
+//
+// The game keeps every text, file names included, as CP932 bytes: ExeDir(), UserDataDir() and the
+// open dialog's FileName are CP932. Linux file names are UTF-8, so the back end converts a name
+// from the file system with FileNameFromUtf8 before handing it to the game, and every place that
+// opens a file the game named (music, the shell) converts it back with FileNameToUtf8.
+// A name that CP932 cannot hold (say, with an emoji) cannot reach the game: the open dialog shows
+// such files greyed out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The CP932 form of a UTF-8 file name, or nothing when CP932 cannot hold it unchanged.
+std::optional<std::string> FileNameFromUtf8(const std::string& utf8);
+// The UTF-8 file name of a CP932 one; bytes that are not CP932 text are passed on unchanged.
+std::string FileNameToUtf8(const std::string& cp932);
+// A UTF-8 name for the game: its CP932 form, or the bytes unchanged when CP932 cannot hold it.
+std::string FileNameForGame(const std::string& utf8);

@@ -1,0 +1,173 @@
+#include "SdlVideo.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <string>
+
+#include "SdlWindow.h"
+#include "platform/PresentPath.h"
+#include "platform/Types.h"
+
+TSdlVideo::TSdlVideo(TSdlWindow& window) : Win(window)
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    Render = SDL_CreateRenderer(Win.Handle(), -1,
+                                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!Render) Render = SDL_CreateRenderer(Win.Handle(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!Render) throw EGameError(std::string("SDL_CreateRenderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(Render, &info);
+    HasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    PaceByClock = !HasVsync;
+
+    GameTexture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kGameWidth,
+                                    kGameHeight);
+    if (!GameTexture) throw EGameError(std::string("SDL_CreateTexture: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(GameTexture, SDL_BLENDMODE_NONE);
+    // Start black rather than with whatever the driver hands out.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(GameTexture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < kGameHeight; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch), kGameWidth,
+                        0xFF000000u);
+        SDL_UnlockTexture(GameTexture);
+    }
+}
+
+TSdlVideo::~TSdlVideo()
+{
+    if (Target) SDL_DestroyTexture(Target);
+    if (GameTexture) SDL_DestroyTexture(GameTexture);
+    if (Render) SDL_DestroyRenderer(Render);
+}
+
+void TSdlVideo::SetMenuWanted(bool wanted)
+{
+    if (wanted == MenuWanted) return;
+    MenuWanted = wanted;
+    if (!Win.FullScreen()) Win.SetClientSize(kGameWidth, WindowClientHeight());
+}
+
+bool TSdlVideo::MenuShown() const
+{
+    return MenuWanted && !Win.FullScreen();
+}
+
+void TSdlVideo::SetFullScreen(bool on)
+{
+    if (on) Win.EnterFullScreen();
+    else Win.LeaveFullScreen(kGameWidth, WindowClientHeight());
+}
+
+bool TSdlVideo::FullScreen() const
+{
+    return Win.FullScreen();
+}
+
+void TSdlVideo::EnsureTarget()
+{
+    if (Target && TargetTextureHeight == TargetHeight()) return;
+    if (Target) SDL_DestroyTexture(Target);
+    Target = SDL_CreateTexture(Render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kGameWidth, TargetHeight());
+    TargetTextureHeight = Target ? TargetHeight() : 0;
+    if (Target) {
+        SDL_SetTextureBlendMode(Target, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(Target, SDL_ScaleModeNearest);
+    }
+}
+
+void TSdlVideo::UploadPage(const TSurface& page, const TPalette& palette)
+{
+    if (page.Width() != kGameWidth || page.Height() != kGameHeight) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(GameTexture, nullptr, &pixels, &pitch) != 0) return;
+    ConvertToArgb(page, palette, static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(GameTexture);
+}
+
+SDL_Rect TSdlVideo::Destination() const
+{
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(Render, &outW, &outH);
+    const int tw = TargetWidth(), th = TargetHeight();
+    if (outW <= 0 || outH <= 0) return SDL_Rect{0, 0, tw, th};
+    int w = tw, h = th;
+    const int factor = std::min(outW / tw, outH / th);
+    if (factor >= 1) {
+        w = tw * factor;
+        h = th * factor;
+    } else if (outW * th < outH * tw) {   // smaller than the picture: shrink, keeping the shape
+        w = outW;
+        h = outW * th / tw;
+    } else {
+        h = outH;
+        w = outH * tw / th;
+    }
+    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+bool TSdlVideo::WindowToTarget(int x, int y, float& tx, float& ty) const
+{
+    // Mouse positions come in window coordinates, the renderer draws in output pixels.
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(Win.Handle(), &winW, &winH);
+    SDL_GetRendererOutputSize(Render, &outW, &outH);
+    float ox = static_cast<float>(x), oy = static_cast<float>(y);
+    if (winW > 0 && winH > 0 && outW > 0 && outH > 0) {
+        ox = ox * static_cast<float>(outW) / static_cast<float>(winW);
+        oy = oy * static_cast<float>(outH) / static_cast<float>(winH);
+    }
+    const SDL_Rect d = Destination();
+    tx = (ox - static_cast<float>(d.x)) * static_cast<float>(TargetWidth()) / static_cast<float>(d.w);
+    ty = (oy - static_cast<float>(d.y)) * static_cast<float>(TargetHeight()) / static_cast<float>(d.h);
+    return tx >= 0 && ty >= 0 && tx < static_cast<float>(TargetWidth()) && ty < static_cast<float>(TargetHeight());
+}
+
+void TSdlVideo::Pace()
+{
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t refresh = freq / 60;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (PaceByClock && LastPresentCounter != 0 && now - LastPresentCounter < refresh) {
+        const uint64_t waitMs = (refresh - (now - LastPresentCounter)) * 1000 / freq;
+        if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+        while (SDL_GetPerformanceCounter() - LastPresentCounter < refresh) {
+        }
+        now = SDL_GetPerformanceCounter();
+    }
+    if (!PaceByClock && LastPresentCounter != 0) {
+        // A driver that takes the vsync request but does not wait (a virtual X server): pace ourselves.
+        if (now - LastPresentCounter < freq / 300) {
+            if (++FastPresents >= 30) PaceByClock = true;
+        } else {
+            FastPresents = 0;
+        }
+    }
+    LastPresentCounter = now;
+}
+
+void TSdlVideo::Present(ImDrawData* widgets)
+{
+    EnsureTarget();
+    if (Target) {
+        SDL_SetRenderTarget(Render, Target);
+        SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
+        SDL_RenderClear(Render);
+        const SDL_Rect game{0, GameTop(), kGameWidth, kGameHeight};
+        SDL_RenderCopy(Render, GameTexture, nullptr, &game);
+        if (widgets) ImGui_ImplSDLRenderer_RenderDrawData(widgets);
+        SDL_SetRenderTarget(Render, nullptr);
+    }
+    SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
+    SDL_RenderClear(Render);
+    const SDL_Rect dest = Destination();
+    SDL_RenderCopy(Render, Target ? Target : GameTexture, nullptr, &dest);
+    Pace();
+    SDL_RenderPresent(Render);
+    LastPresentMs = SDL_GetTicks();
+    ++Presents;
+}

@@ -1,0 +1,353 @@
+// The mission script compiler.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "IniUnit/IniUnit.h"
+#include "Level/Compiler.h"
+#include "Level/Mission.h"
+#include "platform/Forms.h"
+#include "platform/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string S(const char8_t* utf8) { return Utf8ToCp932(reinterpret_cast<const char*>(utf8)); }
+
+struct TRecordingDialogs : TDialogs {
+    bool ExecuteOpen(TOpenDialogModel&) override { return false; }
+    void MessageBox(const std::string& text, const std::string&) override { Boxes.push_back(text); }
+    std::vector<std::string> Boxes;
+};
+
+class CompilerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::temp_directory_path() /
+              ("movrak_msr_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        SetIniBaseDir(Dir.string());
+        // The ground map every compiled mission takes from "1.mis".
+        auto ground = std::make_unique<MissionRecord>();
+        SetMissionDefaults(*ground);
+        for (int i = 0; i < 900; ++i) ground->TileMap[i] = static_cast<uint8_t>(i * 7 + 3);
+        ground->PlayerStartX = 1234;   // nothing but the map is taken
+        SaveMission(*ground, (Dir / "1.mis").string());
+        Record = std::make_unique<MissionRecord>();
+    }
+    void TearDown() override
+    {
+        SetIniBaseDir("");
+        fs::remove_all(Dir);
+    }
+
+    std::string Script(const std::string& body, const char* name = "test.msr") const
+    {
+        const std::string path = (Dir / name).string();
+        std::ofstream(path, std::ios::binary) << body;
+        return path;
+    }
+    bool Compile(const std::string& path) { return CompileMissionScript(path, *Record, &Dialogs); }
+    std::string Briefing() const
+    {
+        MissionRecord copy = *Record;
+        UnscrambleText(copy.BriefingText);
+        return BlockText(copy.BriefingText);
+    }
+
+    fs::path Dir;
+    std::unique_ptr<MissionRecord> Record;
+    TRecordingDialogs Dialogs;
+};
+
+const std::string kSep = "\r\n\r\n";
+
+std::string DefaultBriefing()
+{
+    return "NO_NAME" + kSep + kSep + kSep + kSep + S(u8"任務：") + kSep + S(u8"　情報なし") + kSep +
+           S(u8"敵情：") + kSep + S(u8"　情報なし") + kSep + S(u8"成功条件：") + kSep + S(u8"　得になし") +
+           kSep + S(u8"失敗条件：") + kSep + S(u8"　得になし") + kSep + S(u8"搭乗機：") + kSep +
+           S(u8"　一式戦　隼Ⅱ型（改）") + kSep + S(u8"ミッション作成者：") + kSep + S(u8"　情報なし");
+}
+
+TEST_F(CompilerTest, EmptyScriptGivesTheDefaults)
+{
+    ASSERT_TRUE(Compile(Script("")));
+    EXPECT_EQ(Briefing(), DefaultBriefing());
+    EXPECT_EQ(Briefing().substr(0, 7 + 4 * 4), "NO_NAME\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+
+    MissionRecord copy = *Record;
+    UnscrambleText(copy.BriefingImageName);
+    EXPECT_EQ(BlockText(copy.BriefingImageName), "movrak1");
+    UnscrambleText(copy.ReservedText);
+    UnscrambleText(copy.ReservedText);   // scrambled twice
+    EXPECT_EQ(BlockText(copy.ReservedText), std::string(3000, ' '));
+
+    EXPECT_EQ(FieldText(Record->MapLabels[0].Name, 256), "");
+    for (int l = 1; l < 10; ++l) EXPECT_EQ(FieldText(Record->MapLabels[l].Name, 256), "NIL") << l;
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(Record->GunRounds[d], 1000);
+        EXPECT_EQ(Record->Bombs[d], 10);
+        EXPECT_EQ(Record->Rockets[d], 10);
+    }
+    EXPECT_EQ(Record->PlayerStartX, 0);
+    EXPECT_EQ(Record->PlayerStartY, 8850);
+    EXPECT_EQ(Record->WinMode, 0);
+    EXPECT_EQ(Record->DefeatMode, 0);
+    for (int i = 0; i < 900; ++i) ASSERT_EQ(Record->TileMap[i], static_cast<uint8_t>(i * 7 + 3)) << i;
+    for (const TUnitEntry& u : Record->Units) ASSERT_EQ(u.Kind, 0);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(CompilerTest, MissingScriptCompilesLikeAnEmptyOne)
+{
+    ASSERT_TRUE(Compile(Script("")));
+    auto empty = std::make_unique<MissionRecord>(*Record);
+    ASSERT_TRUE(Compile((Dir / "absent.msr").string()));
+    EXPECT_EQ(std::memcmp(Record.get(), empty.get(), sizeof *empty), 0);
+    EXPECT_FALSE(fs::exists(Dir / "absent.mis"));   // the compiler writes nothing
+}
+
+TEST_F(CompilerTest, GeneralKeys)
+{
+    const std::string script = "[general]\r\n"
+                               "MAPNAME=" + S(u8"南道封鎖") + "\r\n"
+                               "DESC=d1\r\nDESC2=d2\r\nDESC3=d3\r\n"
+                               "ORDER=o\r\nSITUATION=s\r\nCONDITION_WIN=w\r\nCONDITION_DEFEAT=f\r\n"
+                               "AIRCRAFT=a\r\nBY=b\r\n"
+                               "MAP_INFO_1=" + S(u8"モヴラク") + "\r\nMAP_INFO_1_X=12\r\nMAP_INFO_1_Y=34\r\n"
+                               "DEFEND_MODE=257\r\nTAMA_KAZU=500\r\nBOMB_KAZU=4\r\nROCKET_KAZU=6\r\n"
+                               "START_X=100\r\nSTART_Y=200\r\n";
+    ASSERT_TRUE(Compile(Script(script)));
+    EXPECT_EQ(Briefing(), S(u8"南道封鎖") + kSep + "d1" + kSep + "d2" + kSep + "d3" + kSep + S(u8"任務：") + kSep +
+                              "o" + kSep + S(u8"敵情：") + kSep + "s" + kSep + S(u8"成功条件：") + kSep + "w" + kSep +
+                              S(u8"失敗条件：") + kSep + "f" + kSep + S(u8"搭乗機：") + kSep + "a" + kSep +
+                              S(u8"ミッション作成者：") + kSep + "b");
+    EXPECT_EQ(FieldText(Record->MapLabels[0].Name, 256), S(u8"モヴラク"));
+    EXPECT_EQ(Record->MapLabels[0].X, 12);
+    EXPECT_EQ(Record->MapLabels[0].Y, 34);
+    EXPECT_EQ(Record->DefeatMode, 1);   // low 8 bits
+    EXPECT_EQ(Record->WinMode, 0);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(Record->GunRounds[d], 500);
+        EXPECT_EQ(Record->Bombs[d], 4);
+        EXPECT_EQ(Record->Rockets[d], 6);
+    }
+    EXPECT_EQ(Record->PlayerStartX, 100);
+    EXPECT_EQ(Record->PlayerStartY, 200);
+}
+
+TEST_F(CompilerTest, IntegerForms)
+{
+    struct Case { const char* value; int want; };
+    for (auto c : {Case{"0x10", 16}, {"abc", 1000}, {"$10", 16}, {"0X1F", 31}, {"-3", -3}, {"", 1000}, {" 77 ", 77}}) {
+        ASSERT_TRUE(Compile(Script(std::string("[GENERAL]\nTAMA_KAZU=") + c.value + "\n")));
+        EXPECT_EQ(Record->GunRounds[0], c.want) << c.value;
+        EXPECT_EQ(Record->GunRounds[2], c.want) << c.value;
+    }
+}
+
+TEST_F(CompilerTest, LongBriefingFillsTheWholeBlock)
+{
+    const std::string desc(1023, 'x');
+    ASSERT_TRUE(Compile(Script("[GENERAL]\nDESC=" + desc + "\nDESC2=" + desc + "\nDESC3=" + desc + "\n")));
+    MissionRecord copy = *Record;
+    UnscrambleText(copy.BriefingText);
+    EXPECT_EQ(std::memchr(copy.BriefingText, 0, 3000), nullptr);
+    const std::string composed = "NO_NAME" + kSep + desc + kSep + desc + kSep + desc;
+    EXPECT_EQ(std::string(copy.BriefingText, 3000), composed.substr(0, 3000));
+    // The block's neighbour is untouched.
+    UnscrambleText(copy.BriefingImageName);
+    EXPECT_EQ(BlockText(copy.BriefingImageName), "movrak1");
+}
+
+TEST_F(CompilerTest, MapInfoLongerThan255BytesIsCutOnACharacterBoundary)
+{
+    const std::string kana = S(u8"あ");
+    ASSERT_TRUE(Compile(Script("[GENERAL]\nMAP_INFO_1=" + std::string(254, 'n') + kana + "tail\nMAP_INFO_1_X=7\n")));
+    EXPECT_EQ(FieldText(Record->MapLabels[0].Name, 256), std::string(254, 'n'));
+    EXPECT_EQ(Record->MapLabels[0].X, 7);
+    EXPECT_EQ(FieldText(Record->MapLabels[1].Name, 256), "NIL");
+
+    ASSERT_TRUE(Compile(Script("[GENERAL]\nMAP_INFO_1=" + std::string(300, 'm') + "\n")));
+    EXPECT_EQ(FieldText(Record->MapLabels[0].Name, 256), std::string(255, 'm'));
+    EXPECT_EQ(Record->MapLabels[0].X, 0);
+
+    std::string fits;
+    for (int i = 0; i < 127; ++i) fits += kana;   // 254 bytes, then one more byte fits
+    ASSERT_TRUE(Compile(Script("[GENERAL]\nMAP_INFO_1=" + fits + "z" + kana + "\n")));
+    EXPECT_EQ(FieldText(Record->MapLabels[0].Name, 256), fits + "z");
+}
+
+TEST_F(CompilerTest, UnitFieldsAndDefaults)
+{
+    ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=AF_TRUCK\nGOAL_WIN=1\nSUBGOAL1=257\nSUBGOAL1_X=10\nSUBGOAL1_Y=20\n"
+                               "SUBGOAL8=3\nSTART_X=111\nSTART_Y=222\nEX_VAL1=90\n")));
+    const TUnitEntry& u = Record->Units[0];
+    EXPECT_EQ(u.Kind, ukTruck);
+    EXPECT_EQ(u.IsGoal, 1);
+    EXPECT_EQ(u.IsEnemy, 1);
+    EXPECT_EQ(u.Subgoals[0].Order, 1);   // low 8 bits of 257
+    EXPECT_EQ(u.Subgoals[0].X, 10);
+    EXPECT_EQ(u.Subgoals[0].Y, 20);
+    for (int k = 1; k < 7; ++k) {
+        EXPECT_EQ(u.Subgoals[k].Order, 0) << k;
+        EXPECT_EQ(u.Subgoals[k].X, 4500) << k;
+        EXPECT_EQ(u.Subgoals[k].Y, 4500) << k;
+    }
+    EXPECT_EQ(u.Subgoals[7].Order, 3);
+    for (int k = 8; k < 101; ++k) {
+        EXPECT_EQ(u.Subgoals[k].Order, 0) << k;
+        EXPECT_EQ(u.Subgoals[k].X, 0) << k;
+    }
+    EXPECT_EQ(u.X, 111);
+    EXPECT_EQ(u.Y, 222);
+    EXPECT_EQ(u.ExtraValue, 90);
+    EXPECT_EQ(Record->Units[1].Kind, 0);
+
+    ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=SPITFIRE\n")));
+    EXPECT_EQ(Record->Units[0].X, 4500);
+    EXPECT_EQ(Record->Units[0].Y, 4500);
+    EXPECT_EQ(Record->Units[0].IsGoal, 0);
+    EXPECT_EQ(Record->Units[0].ExtraValue, 0);
+}
+
+TEST_F(CompilerTest, KeywordsAndTheirKinds)
+{
+    struct Case { const char* keyword; uint8_t kind; };
+    const Case cases[] = {{"SPITFIRE", 3}, {"P40", 4}, {"F6F", 5}, {"HURRICANE", 6}, {"WM_HAYABUSA", 7},
+                          {"C47", 1}, {"BURENIMU", 2}, {"M3", 8}, {"AF_TRUCK", 9}, {"AF_TRACTOR", 10},
+                          {"FLETCHER", 11}, {"TAIKU_MG", 12}, {"155MMHOU", 13}, {"LONGTENT", 14},
+                          {"spitfire", 0}, {"Spitfire", 0}, {"EVENT", 0}};
+    std::string script;
+    int n = 0;
+    for (const Case& c : cases) {
+        script += "[UNIT" + std::to_string(n) + "]\nKIND=" + c.keyword + "\nSTART_X=" + std::to_string(n + 1) + "\n";
+        ++n;
+    }
+    ASSERT_TRUE(Compile(Script(script)));
+    n = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Record->Units[n].Kind, c.kind) << c.keyword;
+        // an unknown keyword still fills the entry, and the list goes on after it
+        EXPECT_EQ(Record->Units[n].X, n + 1) << c.keyword;
+        ++n;
+    }
+}
+
+TEST_F(CompilerTest, MissingSectionOrNoneEndsTheUnitList)
+{
+    ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=M3\n[UNIT1]\nKIND=P40\n[UNIT3]\nKIND=C47\n")));
+    EXPECT_EQ(Record->Units[0].Kind, ukM3);
+    EXPECT_EQ(Record->Units[1].Kind, ukP40);
+    EXPECT_EQ(Record->Units[2].Kind, 0);
+    EXPECT_EQ(Record->Units[3].Kind, 0);
+
+    ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=M3\n[UNIT1]\nKIND=NONE\n[UNIT2]\nKIND=C47\n")));
+    EXPECT_EQ(Record->Units[0].Kind, ukM3);
+    EXPECT_EQ(Record->Units[2].Kind, 0);
+
+    ASSERT_TRUE(Compile(Script("[UNIT01]\nKIND=M3\n")));   // no leading zeros in the section name
+    EXPECT_EQ(Record->Units[1].Kind, 0);
+    EXPECT_EQ(Record->Units[0].Kind, 0);
+}
+
+TEST_F(CompilerTest, AtMost51Units)
+{
+    std::string script;
+    for (int n = 0; n <= 60; ++n) script += "[UNIT" + std::to_string(n) + "]\nKIND=C47\n";
+    ASSERT_TRUE(Compile(Script(script)));
+    for (int n = 0; n <= 50; ++n) EXPECT_EQ(Record->Units[n].Kind, ukC47) << n;
+    for (int n = 51; n < 256; ++n) ASSERT_EQ(Record->Units[n].Kind, 0) << n;
+}
+
+TEST_F(CompilerTest, SevenWingmen)
+{
+    std::string script;
+    for (int n = 0; n < 8; ++n) script += "[UNIT" + std::to_string(n) + "]\nKIND=WM_HAYABUSA\n";
+    ASSERT_TRUE(Compile(Script(script)));
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(Record->Units[n].Kind, ukWmHayabusa) << n;
+        EXPECT_EQ(Record->Units[n].IsEnemy, 0) << n;
+    }
+    for (int n = 6; n < 8; ++n) {
+        EXPECT_EQ(Record->Units[n].Kind, ukP40) << n;
+        EXPECT_EQ(Record->Units[n].IsEnemy, 1) << n;
+    }
+}
+
+TEST_F(CompilerTest, AttributeEnemyOnlyForGroundKinds)
+{
+    struct Case { const char* keyword; const char* attribute; uint8_t want; };
+    const Case cases[] = {{"M3", "0", 1}, {"AF_TRUCK", "0", 0}, {"AF_TRACTOR", "0", 0}, {"FLETCHER", "0", 0},
+                          {"TAIKU_MG", "0", 0}, {"155MMHOU", "0", 0}, {"LONGTENT", "0", 0}, {"LONGTENT", "2", 1},
+                          {"C47", "0", 1}, {"SPITFIRE", "0", 1}, {"WM_HAYABUSA", "1", 0}, {"AF_TRUCK", "x", 1},
+                          {"bogus", "0", 1}};
+    std::string script;
+    int n = 0;
+    for (const Case& c : cases)
+        script += "[UNIT" + std::to_string(n++) + "]\nKIND=" + c.keyword + "\nATTRIBUTE_ENEMY=" + c.attribute + "\n";
+    ASSERT_TRUE(Compile(Script(script)));
+    n = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Record->Units[n].IsEnemy, c.want) << c.keyword << " " << c.attribute;
+        ++n;
+    }
+}
+
+TEST_F(CompilerTest, JunkInTheScriptLeavesTheDefaultsForWhatCannotBeRead)
+{
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 17) % 256);
+    std::string script = junk + "\n" + std::string(5000, 'L') + "\nno equals here\n" + std::string("\0\x01\x02\n", 4);
+    script += "[GENERAL]\nBOMB_KAZU=5\nTAMA_KAZU=" + std::string(2000, '9') + "\nMAPNAME=" + std::string(1500, 'q') +
+              "\n[UNIT0]\n" + std::string("KIND=M3\0junk\n", 13);
+    ASSERT_TRUE(Compile(Script(script)));
+    EXPECT_EQ(Record->Bombs[1], 5);
+    EXPECT_EQ(Record->GunRounds[1], 1000);   // too long a number is no number
+    EXPECT_EQ(Briefing().substr(0, 1024), std::string(1023, 'q') + "\r");
+    EXPECT_EQ(Record->Units[0].Kind, ukM3);   // the value ends at its zero byte
+
+    // Nothing but junk, no sections: the empty script's mission.
+    ASSERT_TRUE(Compile(Script("")));
+    auto empty = std::make_unique<MissionRecord>(*Record);
+    ASSERT_TRUE(Compile(Script(junk)));
+    EXPECT_EQ(std::memcmp(Record.get(), empty.get(), sizeof *empty), 0);
+}
+
+TEST_F(CompilerTest, BareScriptNameIsTakenFromTheBaseFolder)
+{
+    Script("[GENERAL]\nBOMB_KAZU=3\n", "bare.msr");
+    ASSERT_TRUE(Compile("bare.msr"));
+    EXPECT_EQ(Record->Bombs[0], 3);
+}
+
+TEST_F(CompilerTest, MissingOrShortGroundMissionFails)
+{
+    const std::string ground = (Dir / "1.mis").string();
+    fs::remove(ground);
+    EXPECT_FALSE(Compile(Script("[GENERAL]\nBOMB_KAZU=3\n")));
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0], LoadFailureMessage(ground));
+
+    std::ofstream(ground, std::ios::binary) << std::string(399795, '\0');
+    EXPECT_FALSE(Compile(Script("")));
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(Dialogs.Boxes[1], LoadFailureMessage(ground));
+
+    EXPECT_FALSE(CompileMissionScript(Script(""), *Record, nullptr));
+    EXPECT_EQ(Dialogs.Boxes.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Keys, the input-device mapping and the pause.
+#include "test_main_world.h"
+
+namespace {
+
+// A running mission with no units (won at once, so the scene stays for about six seconds).
+struct TMissionGame : TGame {
+    TMissionGame()
+    {
+        Start();
+        StartMission();
+        Frames(1);
+    }
+    TPlayer& Player() { return *PlayerSprite; }
+};
+
+TEST(MainInput, HeldLeftArrowTurnsOnEveryPressAndEveryFrame)
+{
+    TMissionGame game;
+    ASSERT_EQ(game.Form->Scene, 4);
+    game.Backend.KeyDown(37);
+    EXPECT_TRUE(game.Player().KeyLeft) << "the key event";
+    game.Player().KeyLeft = false;
+    game.Backend.KeyDown(37);   // auto-repeat
+    EXPECT_TRUE(game.Player().KeyLeft);
+    for (int i = 0; i < 3; ++i) {
+        game.Player().KeyLeft = false;
+        game.Frames(1);
+        EXPECT_TRUE(game.Player().KeyLeft) << "the mapping sends the held state every frame";
+    }
+    game.Backend.KeyUp(37);
+    EXPECT_FALSE(game.Player().KeyLeft);
+    game.Player().KeyLeft = true;
+    game.Frames(1);
+    EXPECT_FALSE(game.Player().KeyLeft) << "and the release from the next frame";
+}
+
+TEST(MainInput, ReleasesOfTheOncePerPressKeysSendNothing)
+{
+    TMissionGame game;
+    TPlayer& p = game.Player();
+    ASSERT_FLOAT_EQ(p.Throttle, 1.0f);
+    game.Backend.KeyDown(40);
+    EXPECT_NEAR(p.Throttle, 0.9f, 1e-6) << "the key event";
+    game.Frames(1);
+    EXPECT_NEAR(p.Throttle, 0.8f, 1e-6) << "the arrow is in the keyboard assignment: once more by the mapping";
+    game.Frames(2);
+    EXPECT_NEAR(p.Throttle, 0.8f, 1e-6) << "held: the state was removed";
+    game.Backend.KeyUp(40);
+    game.Frames(1);
+    EXPECT_NEAR(p.Throttle, 0.8f, 1e-6) << "no release call (it would lower the throttle again)";
+    game.Backend.KeyDown(38);
+    game.Backend.KeyUp(38);
+    EXPECT_NEAR(p.Throttle, 0.9f, 1e-6);
+
+    const int bombs = p.Bombs, rockets = p.Rockets;
+    ASSERT_GT(bombs, 0);
+    ASSERT_GT(rockets, 0);
+    game.Backend.KeyDown(66);
+    game.Frames(1);
+    game.Backend.KeyUp(66);
+    game.Frames(1);
+    EXPECT_EQ(p.Bombs, bombs - 1) << "B is not in the keyboard assignment; its release sends nothing";
+    game.Backend.KeyDown(86);
+    game.Backend.KeyUp(86);
+    game.Frames(1);
+    EXPECT_EQ(p.Rockets, rockets - 1);
+    game.Backend.KeyDown(67);
+    EXPECT_EQ(p.FlightState, 1);
+    p.EvadeTime = 5000;
+    p.FlightState = 0;
+    game.Backend.KeyUp(67);
+    EXPECT_EQ(p.FlightState, 0) << "releasing C starts no evade";
+}
+
+TEST(MainInput, KeysOfTheAssignmentOnlyActThroughTheMapping)
+{
+    TMissionGame game;
+    TPlayer& p = game.Player();
+    game.Backend.KeyDown('J');   // down, through the mapping only
+    EXPECT_FLOAT_EQ(p.Throttle, 1.0f);
+    game.Frames(1);
+    EXPECT_NEAR(p.Throttle, 0.9f, 1e-6);
+    game.Backend.KeyDown('H');
+    game.Frames(1);
+    EXPECT_TRUE(p.KeyLeft);
+    game.Backend.KeyUp('H');
+    game.Frames(1);
+    EXPECT_FALSE(p.KeyLeft);
+}
+
+TEST(MainInput, WingmanSignalTextsInOrder)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    game.Backend.KeyDown(70);
+    EXPECT_TRUE(game.Form->WingmanSignal);
+    EXPECT_EQ(game.Form->HQMessage, Sjis(u8"友軍機に「ついて来い」信号を送りました。"));
+    game.Form->HQMessageAge = 3000;
+    game.Backend.KeyDown(70);
+    EXPECT_FALSE(game.Form->WingmanSignal);
+    EXPECT_EQ(game.Form->HQMessage, Sjis(u8"友軍機に「散開して各個に行動」信号を送りました。"));
+    EXPECT_EQ(game.Form->HQMessageAge, 0);
+    // Every mission starts with the signal off: its first F is follow-me.
+    game.Backend.KeyDown(70);
+    game.StartMission();
+    game.Frames(1);
+    game.Backend.KeyDown(70);
+    EXPECT_EQ(game.Form->HQMessage, Sjis(u8"友軍機に「ついて来い」信号を送りました。"));
+}
+
+TEST(MainInput, WideMapKeyToggles)
+{
+    TMissionGame game;
+    EXPECT_TRUE(game.Form->WideMapVisible);
+    game.Backend.KeyDown(77);
+    EXPECT_FALSE(game.Form->WideMapVisible);
+    game.Backend.KeyDown(77);
+    EXPECT_TRUE(game.Form->WideMapVisible);
+}
+
+TEST(MainInput, EscOnlyInTheMissionLeadsToFailure)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    const uint32_t before = game.Backend.ClockDev.Now;
+    game.Backend.KeyDown(27);
+    EXPECT_EQ(game.Form->NextScene, 0);
+    EXPECT_EQ(game.Backend.ClockDev.Now, before) << "no fade in the briefing";
+    game.Frames(2);
+    EXPECT_EQ(game.Form->Scene, 2);
+
+    game.StartMission();
+    game.Frames(2);
+    const uint32_t start = game.Backend.ClockDev.Now;
+    game.Backend.KeyDown(27);
+    EXPECT_EQ(game.Form->NextScene, 6);
+    EXPECT_EQ(game.Backend.ClockDev.Now - start, 1200u) << "fade and sleep";
+    EXPECT_EQ(game.Form->Scene, 4);
+    game.Frames(1);
+    EXPECT_EQ(game.Form->Scene, 6);
+    EXPECT_FALSE(ControlsActive);
+    game.Frames(2);
+    ASSERT_EQ(game.Count<TMojiSprite>(), 1);
+    EXPECT_EQ(dynamic_cast<TMojiSprite*>(game.Form->SpriteEngine.Items(0))->Text, Sjis(u8"任務失敗"));
+    EXPECT_FALSE(fs::exists(game.Dir.File("scores.log"))) << "an abort writes no score";
+}
+
+TEST(MainInput, PauseKeyInTheBriefingDoesNothingButPArmsThePause)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    game.Backend.KeyDown(19);
+    EXPECT_FALSE(game.Form->GamePause->Checked);
+    game.Backend.KeyDown(80);
+    EXPECT_TRUE(game.Form->GamePause->Checked);
+    EXPECT_EQ(game.Frames(10), 10) << "the briefing does not stop";
+    game.Backend.ClickMenu("OptionDrawBgd");   // no ground: only the mark is yellow
+    game.StartMission();
+    EXPECT_EQ(game.Frames(100), 5) << "the mission stops after its fifth frame";
+    EXPECT_FALSE(game.Form->DXTimer.Enabled());
+    EXPECT_EQ(game.Form->GamePause->Tag, 5);
+    EXPECT_GT(game.PresentedPixels(game.Form->ColorYellow), 200) << "showing the mark";
+    // Pause again: the mark goes, the frames resume.
+    game.Backend.KeyDown(19);
+    EXPECT_FALSE(game.Form->GamePause->Checked);
+    EXPECT_EQ(game.Form->GamePause->Tag, 0);
+    EXPECT_EQ(game.Frames(3), 3);
+}
+
+TEST(MainInput, AltEnterWhilePausedRunsExactlyOneFrame)
+{
+    TMissionGame game;
+    game.Backend.ClickMenu("OptionDrawBgd");
+    game.Backend.KeyDown(80);
+    game.Frames(100);
+    ASSERT_FALSE(game.Form->DXTimer.Enabled());
+    ASSERT_TRUE(game.Form->DXDraw.FullScreenOption());
+    const int32_t frame = game.Form->SceneFrame;
+    game.Backend.KeyDown(13, true);
+    game.Backend.KeyUp(13);
+    EXPECT_FALSE(game.Form->DXDraw.FullScreenOption()) << "to a window";
+    EXPECT_EQ(game.Frames(100), 1);
+    EXPECT_EQ(game.Form->SceneFrame, frame + 1);
+    EXPECT_FALSE(game.Form->DXTimer.Enabled());
+    EXPECT_GT(game.PresentedPixels(game.Form->ColorYellow), 200);
+    game.Backend.KeyDown(13, true);
+    EXPECT_TRUE(game.Form->DXDraw.FullScreenOption()) << "and back";
+}
+
+TEST(MainInput, AltF7TwiceReturnsToRealTime)
+{
+    TGame game;
+    game.Start();
+    game.Backend.KeyDown(118, true);
+    game.Backend.KeyDown(118, true);
+    EXPECT_FALSE(game.Form->FixedTimeStep);
+    EXPECT_EQ(game.Form->DXTimer.Interval(), 0);
+    game.Backend.KeyDown(118);   // without Alt
+    EXPECT_FALSE(game.Form->FixedTimeStep);
+}
+
+TEST(MainInput, JoystickButtonsActOncePerPress)
+{
+    TMissionGame game;
+    TPlayer& p = game.Player();
+    const int bombs = p.Bombs;
+    game.Backend.Raw.Joystick = uint64_t(1) << isButton3;
+    game.Frames(3);
+    EXPECT_EQ(p.Bombs, bombs - 1);
+    game.Backend.Raw.Joystick = 0;
+    game.Frames(1);
+    game.Backend.Raw.Joystick = uint64_t(1) << isButton3;
+    game.Frames(1);
+    EXPECT_EQ(p.Bombs, bombs - 2);
+}
+
+TEST(MainInput, ControlKeysDoNothingOutsideTheMission)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    game.Backend.KeyDown(37);
+    game.Backend.KeyDown(66);
+    game.Frames(2);
+    EXPECT_EQ(PlayerSprite, nullptr);
+    EXPECT_TRUE(game.ErrorLines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// Start-up, settings, the debris images, the window caption, the display mode and the error log.
+#include "test_main_world.h"
+
+#include "DDUtls/DDUtls.h"
+#include "platform/ImageArchive.h"
+
+namespace {
+
+TEST(MainStartup, NoSettingsFileMarksEasyAndWritesTheDifficultyAtExit)
+{
+    TGame game;
+    ASSERT_FALSE(fs::exists(game.Dir.File("movrak.ini")));
+    game.Start();
+    TMainForm& form = *game.Form;
+    EXPECT_EQ(form.Difficulty, 0);
+    EXPECT_TRUE(form.DiffItems[0]->Checked);
+    EXPECT_FALSE(form.DiffItems[1]->Checked);
+    EXPECT_FALSE(form.DiffItems[2]->Checked);
+    EXPECT_EQ(form.Scene, 1);
+    EXPECT_EQ(form.MissionFileName, game.Dir.File("tair.mis"));
+    EXPECT_TRUE(game.Backend.WindowDev.CursorHidden);
+    EXPECT_TRUE(game.ErrorLines().empty());
+    game.Close();
+    const std::string ini = game.Dir.File("movrak.ini");
+    ASSERT_TRUE(fs::exists(ini));
+    EXPECT_EQ(IniReadString(ini, "GAME", "DIFFICULTY", "none"), "0");
+}
+
+TEST(MainStartup, ChosenDifficultySurvivesARestart)
+{
+    TGame game;
+    game.Start();
+    game.Backend.ClickMenu("diff_real");
+    EXPECT_EQ(game.Form->Difficulty, 2);
+    EXPECT_TRUE(game.Form->DiffItems[2]->Checked);
+    EXPECT_FALSE(game.Form->DiffItems[0]->Checked);
+    game.Close();
+    game.Start();
+    EXPECT_EQ(game.Form->Difficulty, 2);
+    EXPECT_TRUE(game.Form->DiffItems[2]->Checked);
+    EXPECT_FALSE(game.Form->DiffItems[1]->Checked);
+}
+
+TEST(MainStartup, NormalIsMarkedUntilTheSettingsAreRead)
+{
+    THeadlessBackend backend(fs::temp_directory_path().string());
+    TMainForm form(backend);
+    EXPECT_TRUE(form.DiffItems[1]->Checked);
+    EXPECT_FALSE(form.DiffItems[0]->Checked);
+    EXPECT_EQ(backend.WindowDev.Caption(), Sjis(u8"雲翼記"));
+}
+
+TEST(MainStartup, StoredDifficultyOutsideTheRangeIsClamped)
+{
+    struct Case { const char* stored; int want; bool clamped; };
+    for (auto c : {Case{"0", 0, false}, Case{"1", 1, false}, Case{"2", 2, false}, Case{"5", 2, true},
+                   Case{"-1", 0, true}, Case{"0x2", 2, false}, Case{"abc", 0, false}}) {
+        TGame game;
+        WriteAll(game.Dir.File("movrak.ini"), std::string("[GAME]\r\nDIFFICULTY=") + c.stored + "\r\n");
+        game.Start();
+        EXPECT_EQ(game.Form->Difficulty, c.want) << c.stored;
+        EXPECT_EQ(game.Form->DifficultyClamped, c.clamped) << c.stored;
+        EXPECT_TRUE(game.Form->DiffItems[c.want]->Checked) << c.stored;
+    }
+}
+
+TEST(MainStartup, CaptionFollowsActivation)
+{
+    TGame game;
+    game.Form = std::make_unique<TMainForm>(game.Backend);
+    game.Backend.Attach(*game.Form);
+    EXPECT_EQ(game.Backend.WindowDev.Caption(), Sjis(u8"雲翼記"));
+    game.Form->FormCreate();
+    game.Backend.SetActive(true);
+    const std::string title = Sjis(u8"雲翼記 「モヴラク作戦」 Ver2.11");
+    EXPECT_EQ(game.Backend.WindowDev.Caption(), title);
+    game.Backend.SetActive(false);
+    EXPECT_EQ(game.Backend.WindowDev.Caption(), title + Sjis(u8" [停止中]"));
+    EXPECT_EQ(game.Frames(3), 0) << "no frame runs while the application is inactive";
+    game.Backend.SetActive(true);
+    EXPECT_EQ(game.Backend.WindowDev.Caption(), title);
+    EXPECT_EQ(game.Frames(1), 1);
+    // The pause does not change the caption.
+    game.Backend.KeyDown('P');
+    EXPECT_EQ(game.Backend.WindowDev.Caption(), title);
+}
+
+TEST(MainStartup, MissingArchiveEndsStartUpAtThatStepAndIsLogged)
+{
+    TGame game;
+    fs::remove(game.Dir.File("mapimg.dat"));
+    game.Start();
+    EXPECT_EQ(game.Form->Scene, 0) << "the steps after the failing one are not done";
+    EXPECT_GT(game.Form->ImageList.Count(), 0) << "img.dat was loaded before";
+    const auto lines = game.ErrorLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("mapimg.dat"), std::string::npos) << lines[0];
+    EXPECT_TRUE(game.Backend.DisplayDev.Initialized()) << "the window still opens";
+}
+
+// An archive with the named images, each w x h, with a pattern size of pw x ph (0 = none).
+void WriteArchive(const std::string& path, const std::vector<TArchiveImage>& images)
+{
+    TImageArchive archive;
+    for (int i = 0; i < 256; ++i) archive.Palette.Entries[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    archive.Images = images;
+    WriteImageArchive(path, archive);
+}
+
+TArchiveImage Picture(const std::string& name, int w, int h, int pw = 0, int ph = 0)
+{
+    TArchiveImage image;
+    image.Name = name;
+    image.Width = w;
+    image.Height = h;
+    image.PatternWidth = pw;
+    image.PatternHeight = ph;
+    image.Transparent = true;
+    image.TransparentColor = 7;
+    image.Pixels.assign(static_cast<size_t>(w * h), 3);
+    return image;
+}
+
+TEST(MainStartup, DebrisImagesForExactlyTheThreeNames)
+{
+    std::set<int> widths, heights;
+    for (uint32_t tick = 1000; tick < 1040; ++tick) {
+        TGame game;
+        WriteArchive(game.Dir.File("img.dat"),
+                     {Picture("fletcher", 64, 48), Picture("bottle", 64, 48), Picture("DAM", 64, 48),
+                      Picture("Fletcher", 300, 112, 300, 56), Picture("other", 10, 10)});
+        WriteArchive(game.Dir.File("mapimg.dat"), {Picture("movrak1", 300, 305)});
+        game.Backend.ClockDev.Now = tick;
+        game.Start();
+        TImageList& images = game.Form->ImageList;
+        ASSERT_EQ(images.Count(), 7);
+        const TPictureItem& bottle = images.Item(5);
+        const TPictureItem& fletcher = images.Item(6);
+        EXPECT_EQ(bottle.Name, "bottle_JIB");
+        EXPECT_EQ(fletcher.Name, "Fletcher_JIB");
+        EXPECT_EQ(images.TryFind("fletcher_JIB"), &fletcher) << "lookup ignores case; only one was made";
+        EXPECT_EQ(images.TryFind("DAM_JIB"), nullptr);
+        EXPECT_TRUE(bottle.Transparent);
+        EXPECT_EQ(bottle.TransparentColor, 7);
+        EXPECT_EQ(bottle.Picture.Width(), 64);
+        EXPECT_EQ(fletcher.Picture.Height(), 112);
+        // R1 then R2 for each image in archive order, from the clock's seed.
+        SetRandSeed(tick);
+        const int r1 = Random(3), r2 = Random(3), r3 = Random(3), r4 = Random(3);
+        EXPECT_EQ(bottle.PatternWidth, 64 / (3 + r1));
+        EXPECT_EQ(bottle.PatternHeight, 48 / (5 + r2));
+        EXPECT_EQ(fletcher.PatternWidth, 300 / (3 + r3));
+        EXPECT_EQ(fletcher.PatternHeight, 56 / (5 + r4)) << "the frame size, not the whole picture";
+        widths.insert(bottle.PatternWidth);
+        heights.insert(bottle.PatternHeight);
+    }
+    EXPECT_EQ(widths, (std::set<int>{21, 16, 12}));
+    EXPECT_EQ(heights, (std::set<int>{9, 8, 6}));
+}
+
+TEST(MainStartup, PaletteAndHudColours)
+{
+    TGame game;
+    game.Start();
+    TMainForm& form = *game.Form;
+    EXPECT_EQ(form.DXDraw.CurrentPalette(), form.ImageList.Palette());
+    EXPECT_EQ(form.DXDraw.DefaultPalette(), form.ImageList.Palette());
+    const TPalette& pal = form.DXDraw.CurrentPalette();
+    EXPECT_EQ(pal.Entries[form.ColorWhite], (TPaletteEntry{255, 255, 255, 0}));
+    EXPECT_EQ(pal.Entries[form.ColorYellow], (TPaletteEntry{255, 255, 0, 0}));
+    EXPECT_EQ(pal.Entries[form.ColorAqua], (TPaletteEntry{0, 255, 255, 0}));
+}
+
+TEST(MainStartup, ErrorLogAppendsInOrderAndKeepsEarlierLines)
+{
+    TGame game;
+    WriteAll(game.Dir.File("ERRORS.LOG"), "earlier line\r\n");
+    game.Start();
+    game.Form->LogException("first");
+    game.Form->LogException(Sjis(u8"二つ目"));
+    const auto lines = game.ErrorLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "earlier line");
+    EXPECT_EQ(lines[1], "first (2026/12/18 12:00:00)");
+    EXPECT_EQ(lines[2], Sjis(u8"二つ目") + " (2026/12/18 12:00:00)");
+    EXPECT_EQ(ReadAll(game.Dir.File("ERRORS.LOG")).back(), '\n');
+}
+
+TEST(MainStartup, AtMidnightTheTimeIsLeftOut)
+{
+    TGame game;
+    game.Start();
+    game.Backend.ClockDev.FixedTime.tm_hour = 0;
+    game.Form->LogException("midnight");
+    game.Backend.ClockDev.FixedTime.tm_sec = 1;
+    game.Form->LogException("later");
+    const auto lines = game.ErrorLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "midnight (2026/12/18)");
+    EXPECT_EQ(lines[1], "later (2026/12/18 00:00:01)");
+}
+
+TEST(MainStartup, SetFullScreenInTheStateInForceDoesNothing)
+{
+    TGame game;
+    game.Start();
+    THeadlessDisplay& display = game.Backend.DisplayDev;
+    const int inits = display.Initializations, finals = display.Finalizations;
+    game.Form->SetFullScreen(false);
+    EXPECT_EQ(display.Initializations, inits);
+    EXPECT_EQ(display.Finalizations, finals);
+    EXPECT_EQ(game.Backend.WindowDev.Border(), TWindow::TBorder::Single);
+
+    game.Form->SetFullScreen(true);
+    EXPECT_TRUE(display.IsFullScreenNow());
+    EXPECT_EQ(game.Backend.WindowDev.Border(), TWindow::TBorder::None);
+    EXPECT_EQ(game.Backend.WindowDev.PlacementSaves, 1);
+    EXPECT_FALSE(game.Form->MainMenu1.Visible);
+    game.Form->SetFullScreen(true);
+    EXPECT_EQ(display.Initializations, inits + 1);
+    game.Form->SetFullScreen(false);
+    EXPECT_FALSE(display.IsFullScreenNow());
+    EXPECT_EQ(game.Backend.WindowDev.Border(), TWindow::TBorder::Sizeable) << "sizeable after full screen";
+    EXPECT_EQ(game.Backend.WindowDev.PlacementRestores, 1);
+    EXPECT_TRUE(game.Form->MainMenu1.Visible);
+    EXPECT_TRUE(game.Form->DXTimer.Enabled()) << "initialising starts the frames again";
+}
+
+TEST(MainStartup, FormCloseStopsTheTimerAndFreesTheSchedule)
+{
+    TGame game;
+    game.Start();
+    EXPECT_TRUE(game.Form->DXTimer.Enabled());
+    game.Form->FormClose();
+    EXPECT_FALSE(game.Form->DXTimer.Enabled());
+    EXPECT_EQ(game.Form->Advents.AdventList, nullptr);
+}
+
+TEST(MainStartup, HelpTextLines)
+{
+    const std::string text = Cp932ToUtf8(TMainForm::HelpText());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    ASSERT_GT(lines.size(), 24u);
+    const std::string d12 = "・・・・・・・・・・・・", d10 = "・・・・・・・・・・";
+    EXPECT_EQ(lines[0], "　　★操作キー概略（詳しくはヘルプをご覧下さい）★");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "　←又は→キー" + d12 + "左又は右旋回");
+    EXPECT_EQ(lines[3], "　↑又は↓" + d12 + "推進力アップ又はダウン");
+    EXPECT_EQ(lines[4], "　スペースキー" + d12 + "前方機関銃発射");
+    EXPECT_EQ(lines[5], "　\"V\"キー" + d12 + "ロケット弾発射");
+    EXPECT_EQ(lines[6], "　\"B\"キー" + d12 + "爆弾投下");
+    EXPECT_EQ(lines[7], "  \"C\"キー" + d12 + "急上昇（回避行動）");
+    EXPECT_EQ(lines[8], "  \"F\"キー" + d10 + "僚機呼び寄せ/散開(いる場合)");
+    EXPECT_EQ(lines[9], "  \"M\"キー" + d12 + "広域マップ表示切替");
+    EXPECT_EQ(lines[10], "  \"ESC\"キー" + d12 + "作戦中止");
+    EXPECT_EQ(lines[11], "  \"PAUSE\"キー" + d12 + "ゲーム一時停止");
+    EXPECT_EQ(lines[12], "  \"CTRL+Q\"キー" + d12 + "ゲーム緊急終了");
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(lines[14], "DirectInputに対応したジョイスティックやゲームパッドな");
+    EXPECT_EQ(lines[15], "どもご利用になれます。");
+    const std::string rule(46, '-');
+    EXPECT_EQ(lines[16], rule);
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 1], rule);
+    EXPECT_EQ(lines[n - 2], "");
+    EXPECT_EQ(lines[n - 3], "　　雲翼記　「モヴラク作戦」　Ver2.11");
+    EXPECT_EQ(lines[n - 4], "");
+    EXPECT_EQ(lines[n - 5], "　　　　　　　　★バージョン情報★");
+    EXPECT_EQ(lines[n - 6], "");
+    EXPECT_EQ(lines[n - 7], rule);
+    EXPECT_GT(n - 7, 17u) << "a contact block between the rules";
+}
+
+TEST(MainStartup, PanelModel)
+{
+    THeadlessBackend backend(fs::temp_directory_path().string());
+    TMainForm form(backend);
+    EXPECT_TRUE(form.PanelModel.Visible);
+    EXPECT_EQ(form.PanelModel.SpeedButton1.Caption, Sjis(u8"作戦発動"));
+    EXPECT_EQ(form.PanelModel.SpeedButton1.Hint, Sjis(u8"ゲームを開始します"));
+    EXPECT_EQ(form.PanelModel.SpeedButton1.Place.Left, 192);
+    EXPECT_EQ(form.PanelModel.SpeedButton1.Place.Width(), 449);
+    EXPECT_EQ(form.PanelModel.Open.Caption, Sjis(u8"CDプレーヤを開く"));
+    EXPECT_EQ(form.PanelModel.Open.Hint, Sjis(u8"お好みのBGMでプレイできます"));
+    EXPECT_EQ(form.PanelModel.Open.Place.Height(), 33);
+    EXPECT_EQ(form.PanelModel.MsgMemoText, TMainForm::HelpText());
+    EXPECT_EQ(form.OpenDialog.Filter, Sjis(u8"雲翼記ミッションファイル|*.mis|雲翼記ミッションスクリプト|*.msr"));
+}
+
+TEST(MainStartup, WrittenFilesGoToTheUserFolderWhenTheGameFolderIsReadOnly)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TGame game;
+    fs::permissions(game.Dir.Path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    game.Start();
+    game.Form->LogException("x");
+    game.Close();
+    fs::permissions(game.Dir.Path, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(fs::exists(game.Backend.UserDataDir() + "movrak.ini"));
+    EXPECT_TRUE(fs::exists(game.Backend.UserDataDir() + "ERRORS.LOG"));
+    EXPECT_FALSE(fs::exists(game.Dir.File("movrak.ini")));
+}
+
+}  // namespace

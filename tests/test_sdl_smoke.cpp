@@ -1,0 +1,304 @@
+// The SDL back end under SDL's dummy video and audio drivers, and its pure helpers.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "platform/WaveData.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlTextWrap.h"
+
+namespace {
+
+void UseDummyDrivers()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// A form with a menu (one item with Ctrl+Q, one with F2) and the briefing panel.
+class TFakeForm : public TFormHost {
+public:
+    TFakeForm()
+    {
+        TMenuItem& file = MainMenu.Add("MenuFile", Sjis(u8"ゲーム"));
+        file.OnOpen = [this] { ++Opens; };
+        TMenuItem& exit = file.Add("EXit1", Sjis(u8"終了"));
+        exit.ShortCutText = "Ctrl+Q";
+        exit.ShortCutKey = 'Q';
+        exit.ShortCutCtrl = true;
+        exit.OnClick = [this] { ++ExitClicks; };
+        TMenuItem& options = MainMenu.Add("N1", Sjis(u8"オプション"));
+        TMenuItem& ground = options.Add("OptionDrawBgd", Sjis(u8"地上描画"));
+        ground.ShortCutText = "F2";
+        ground.ShortCutKey = 113;
+        ground.Checked = true;
+        ground.OnClick = [this] { ++GroundClicks; };
+        TMenuItem& off = options.Add("Off", "off");
+        off.ShortCutKey = 114;
+        off.Enabled = false;
+        off.OnClick = [this] { ++GroundClicks; };
+        PanelModel.MissionMemoText = Sjis(u8"★作戦概要★\r\n①敵の補給路を断て。Ⅱ型戦車に注意※");
+        PanelModel.MsgMemoText = Sjis(u8"★操作キー概略★");
+        PanelModel.SpeedButton1 = {Sjis(u8"作戦発動"), Sjis(u8"ゲームを開始します"), Bounds(192, 448, 449, 33), {}};
+        PanelModel.Open = {Sjis(u8"CDプレーヤを開く"), Sjis(u8"お好みのBGMでプレイできます"), Bounds(0, 448, 193, 33), {}};
+        PanelModel.PaintBoxPicture.SetSize(300, 305);
+        PanelModel.PaintBoxPicture.Fill(3);
+        PanelModel.PaintBoxVersion = 1;
+    }
+    void FormKeyDown(int key, TShiftState shift) override { Downs.push_back(key); LastShift = shift; }
+    void FormKeyUp(int key, TShiftState) override { Ups.push_back(key); }
+    void FormClose() override {}
+    void FormDestroy() override {}
+    TMainMenu& Menu() override { return MainMenu; }
+    TPanelModel& Panel() override { return PanelModel; }
+    TFrameTimer& Timer() override { return FrameTimer; }
+
+    TMainMenu MainMenu;
+    TPanelModel PanelModel;
+    TFrameTimer FrameTimer;
+    std::vector<int> Downs, Ups;
+    TShiftState LastShift;
+    int Opens = 0, ExitClicks = 0, GroundClicks = 0;
+};
+
+void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(SdlKeys, VirtualKeyCodes)
+{
+    struct Case { SDL_Keycode sym; SDL_Scancode scan; Uint16 mod; int want; };
+    const Case cases[] = {
+        {SDLK_a, SDL_SCANCODE_A, 0, 65},           {SDLK_z, SDL_SCANCODE_Z, 0, 90},
+        {SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL, 81},  {SDLK_0, SDL_SCANCODE_0, 0, 48},
+        {SDLK_9, SDL_SCANCODE_9, 0, 57},           {SDLK_RETURN, SDL_SCANCODE_RETURN, 0, 13},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0, 13}, {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 27},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 32},   {SDLK_LEFT, SDL_SCANCODE_LEFT, 0, 37},
+        {SDLK_UP, SDL_SCANCODE_UP, 0, 38},         {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0, 39},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, 0, 40},     {SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, 19},
+        {SDLK_F1, SDL_SCANCODE_F1, 0, 112},        {SDLK_F2, SDL_SCANCODE_F2, 0, 113},
+        {SDLK_F7, SDL_SCANCODE_F7, 0, 118},        {SDLK_F12, SDL_SCANCODE_F12, 0, 123},
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, 0x68}, {SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NUM, 0x62},
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NUM, 0x60}, {SDLK_KP_8, SDL_SCANCODE_KP_8, 0, 38},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, 0, 37},     {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 0, 16},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 0, 16}, {SDLK_LCTRL, SDL_SCANCODE_LCTRL, 0, 17},
+        {SDLK_LALT, SDL_SCANCODE_LALT, 0, 18},     {SDLK_TAB, SDL_SCANCODE_TAB, 0, 9},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, 8}, {SDLK_DELETE, SDL_SCANCODE_DELETE, 0, 46},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, 0, 189},  {SDLK_UNKNOWN, SDL_SCANCODE_M, 0, 77},   // a non-Latin layout
+        {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlKeyToVk(c.sym, c.scan, c.mod), c.want) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+}
+
+TEST(SdlJoystick, AxisDeadZoneAndRange)
+{
+    struct Case { int value; int want; };
+    // Dead zone 50 % of the travel, then beyond half of the range 1000: about 75 % of the travel.
+    for (Case c : {Case{0, 0}, {16000, 0}, {-16000, 0}, {24000, 0}, {24800, 1}, {32767, 1}, {-24800, -1},
+                   {-32768, -1}, {-24000, 0}})
+        EXPECT_EQ(AxisDirection(static_cast<int16_t>(c.value)), c.want) << c.value;
+}
+
+TEST(SdlJoystick, ControllerButtonsNumberLikeDirectInput)
+{
+    struct Case { SDL_GameControllerButton button; int want; };
+    for (Case c : {Case{SDL_CONTROLLER_BUTTON_A, 1}, {SDL_CONTROLLER_BUTTON_B, 2}, {SDL_CONTROLLER_BUTTON_X, 3},
+                   {SDL_CONTROLLER_BUTTON_Y, 4}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 5},
+                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 6}, {SDL_CONTROLLER_BUTTON_BACK, 7},
+                   {SDL_CONTROLLER_BUTTON_START, 8}, {SDL_CONTROLLER_BUTTON_DPAD_UP, 0}})
+        EXPECT_EQ(ControllerButtonNumber(c.button), c.want) << c.button;
+}
+
+TEST(SdlDialogs, FilterListAndPatterns)
+{
+    const auto filters = ParseFileFilter(reinterpret_cast<const char*>(
+        u8"雲翼記ミッションファイル|*.mis|雲翼記ミッションスクリプト|*.msr;*.txt"));
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].Description, reinterpret_cast<const char*>(u8"雲翼記ミッションファイル"));
+    EXPECT_EQ(filters[0].Patterns, std::vector<std::string>{"*.mis"});
+    EXPECT_EQ(filters[1].Patterns, (std::vector<std::string>{"*.msr", "*.txt"}));
+
+    struct Case { const char* name; const char* pattern; bool want; };
+    for (Case c : {Case{"1.mis", "*.mis", true}, {"TAIR.MIS", "*.mis", true}, {"a.msr", "*.mis", false},
+                   {"mis", "*.mis", false}, {"x.mis.bak", "*.mis", false}, {"README", "*.*", true},
+                   {"a1.mis", "a?.mis", true}, {"ab1.mis", "a?.mis", false}})
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.want) << c.name << " " << c.pattern;
+}
+
+TEST(SdlTextWrap, BreaksJapaneseAnywhereAndLatinAtBlanks)
+{
+    // Latin characters 5 pixels wide, Japanese ones 10.
+    const auto advance = [](uint32_t c) { return c < 0x2000 ? 5.0f : 10.0f; };
+    struct Case { const char8_t* text; float width; const char8_t* want; };
+    const Case cases[] = {
+        {u8"abc def ghi", 40, u8"abc def\nghi"},
+        {u8"あいうえお", 25, u8"あい\nうえ\nお"},
+        {u8"あいう。", 30, u8"あい\nう。"},              // a full stop does not begin a line
+        {u8"あ「いう", 25, u8"あ\n「い\nう"},              // an opening bracket does not end one
+        {u8"abcdefghij", 20, u8"abcd\nefgh\nij"},          // a run wider than the line is cut inside
+        {u8"ab\r\ncd", 100, u8"ab\r\ncd"},
+        {u8"ab\n\ncd", 100, u8"ab\n\ncd"},               // empty lines stay
+        {u8"\u3000\u3000★操作", 100, u8"\u3000\u3000★操作"},  // leading ideographic spaces stay
+        {u8"mis ファイル", 30, u8"mis\nファイ\nル"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = reinterpret_cast<const char*>(c.text);
+        EXPECT_EQ(WrapText(text, c.width, advance), reinterpret_cast<const char*>(c.want)) << text;
+    }
+}
+
+TEST(SdlShell, OnlyWebAddressesAreOpened)
+{
+    struct Case { const char* url; const char* want; };
+    for (Case c : {Case{"http://example.com/movrak/", "http://example.com/movrak/"},
+                   {"HTTPS://example.com/a?b=1", "HTTPS://example.com/a?b=1"},
+                   {"file:///etc/passwd", ""}, {"javascript:alert(1)", ""}, {"ftp://example.com", ""},
+                   {"http://example.com/a b", ""}, {"http://example.com/\n", ""}, {"-c", ""}})
+        EXPECT_EQ(WebUrl(c.url), c.want) << c.url;
+    EXPECT_EQ(FileUrl("/home/a b/スコア.log"), "file:///home/a%20b/%E3%82%B9%E3%82%B3%E3%82%A2.log");
+}
+
+TEST(SdlBackend, OpensWindowDrawsAndPresents)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TDisplay& display = backend.Display();
+    display.Initialize();
+    ASSERT_TRUE(display.Initialized());
+    TPalette palette;
+    palette.Entries[5] = {10, 200, 30, 0};
+    palette.Entries[15] = {255, 255, 255, 0};
+    display.CurrentPalette() = palette;
+    display.BackBuffer().Fill(5);
+    display.BackBuffer().TextOut(20, 20, Sjis(u8"任務成功！！"), TFontSpec{Sjis(u8"ＭＳ Ｐゴシック"), 24}, 15);
+    backend.ShowWindow();
+    const uint32_t before = backend.Video().PresentCount();
+    display.Flip();
+    EXPECT_EQ(backend.Video().PresentCount(), before + 1);
+
+    // Without a form there is no menu bar: the picture fills the window 1:1.
+    uint32_t pixel = 0;
+    const SDL_Rect spot{600, 400, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(backend.Video().Renderer(), &spot, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+    EXPECT_EQ(pixel, 0xFF0AC81Eu);
+
+    // A palette change shows at once (palette animation), without another flip.
+    display.CurrentPalette().Entries[5] = {200, 0, 0, 0};
+    display.UpdatePalette();
+    ASSERT_EQ(SDL_RenderReadPixels(backend.Video().Renderer(), &spot, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+    EXPECT_EQ(pixel, 0xFFC80000u);
+
+    // Full screen and back keep working.
+    display.SetFullScreenOption(true);
+    display.Initialize();
+    EXPECT_TRUE(display.IsFullScreenNow());
+    display.Flip();
+    display.SetFullScreenOption(false);
+    display.Initialize();
+    EXPECT_FALSE(display.IsFullScreenNow());
+    display.Flip();
+}
+
+TEST(SdlBackend, PlaysAWaveWhenSoundOpens)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    try {
+        backend.Waves().Initialize();
+    } catch (const EGameError& e) {
+        GTEST_SKIP() << "no audio device: " << e.what();
+    }
+    ASSERT_TRUE(backend.Waves().Initialized());
+    EXPECT_THROW(backend.Waves().Play("no_such_wave"), EGameError);
+    if (kWaveCount == 0) GTEST_SKIP() << "the waves are not generated in this build";
+    for (int i = 0; i < 3; ++i) backend.Waves().Play(kWaves[0].Name);   // at the limit the oldest restarts
+    const int limit = kWaves[0].Limit;
+    EXPECT_GE(backend.SdlWaves().PlayingCount(), 1);
+    if (limit > 0) EXPECT_LE(backend.SdlWaves().PlayingCount(), limit);
+}
+
+TEST(SdlBackend, MenuPanelAndKeysReachTheForm)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    backend.Display().Initialize();
+    backend.ShowWindow();
+
+    // Attach the form through a message loop that ends itself at once: the menu short-cut closes it.
+    form.MainMenu.FindItem("EXit1")->OnClick = [&] {
+        ++form.ExitClicks;
+        backend.Window().Close();
+    };
+    PushKey(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, 0);
+    PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, 0);
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_F2, SDL_SCANCODE_F2, 0);      // short-cut: taken by the menu
+    PushKey(SDL_KEYDOWN, SDLK_F3, SDL_SCANCODE_F3, 0);      // a disabled item's short-cut: left to the form
+    PushKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL);
+    backend.Run(form);
+
+    EXPECT_EQ(form.Downs, (std::vector<int>{37, 13, 114}));
+    EXPECT_EQ(form.Ups, std::vector<int>{37});
+    EXPECT_EQ(form.GroundClicks, 1);
+    EXPECT_EQ(form.ExitClicks, 1);
+    EXPECT_TRUE(form.FrameTimer.AppActive());
+
+    // The window holds the menu bar above the 640 x 480 picture.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<TSdlWindow&>(backend.Window()).Handle(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480 + backend.Gui().MenuBarHeight());
+}
+
+TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    backend.ShowWindow();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    backend.PumpOnce();   // the device-added event opens it as joystick 0
+    SDL_Joystick* device = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(backend.RawInput().Joystick, 0u);
+
+    SDL_JoystickSetVirtualAxis(device, SDL_CONTROLLER_AXIS_LEFTX, -32000);
+    SDL_JoystickSetVirtualAxis(device, SDL_CONTROLLER_AXIS_LEFTY, 10000);   // inside the dead zone
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_Y, 1);
+    SDL_JoystickUpdate();
+    backend.PumpOnce();
+    const uint64_t want = (uint64_t(1) << isLeft) | (uint64_t(1) << ButtonState(1)) | (uint64_t(1) << ButtonState(4));
+    EXPECT_EQ(backend.RawInput().Joystick, want);
+
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    SDL_JoystickUpdate();
+    backend.PumpOnce();
+    EXPECT_TRUE(backend.RawInput().Joystick & (uint64_t(1) << isDown));
+
+    SDL_JoystickDetachVirtual(index);
+    backend.PumpOnce();
+    EXPECT_EQ(backend.RawInput().Joystick, 0u);
+}

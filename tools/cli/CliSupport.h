@@ -1,0 +1,82 @@
+// Small pieces shared by the command-line tools: their own folder, message boxes on stderr,
+// paths between the command line (UTF-8) and the game (CP932), and JSON text.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/Forms.h"
+#include "platform/Text.h"
+
+namespace cli {
+
+// The folder of the running executable, with a trailing separator (UTF-8, as the system names it).
+inline std::string ExeFolder(const char* argv0)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) exe = fs::absolute(argv0, ec);
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// A command-line path as the game holds paths (CP932); false when it has characters CP932 lacks.
+inline bool ToGamePath(const std::string& utf8, std::string& cp932)
+{
+    cp932 = Utf8ToCp932(utf8);
+    return Cp932ToUtf8(cp932) == utf8;
+}
+
+// The absolute form of a command-line path (relative paths are taken from the working folder).
+inline std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// Message boxes of the game code go to stderr, as UTF-8.
+class TStderrDialogs : public TDialogs {
+public:
+    bool ExecuteOpen(TOpenDialogModel&) override { return false; }
+    void MessageBox(const std::string& cp932Text, const std::string&) override
+    {
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(cp932Text).c_str());
+        ++Shown;
+    }
+    int Shown = 0;
+};
+
+// A JSON string literal of UTF-8 text (the converter already replaced what was not valid).
+inline std::string JsonString(std::string_view utf8)
+{
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// A JSON string of CP932 text.
+inline std::string JsonCp932(std::string_view cp932) { return JsonString(Cp932ToUtf8(cp932)); }
+
+}  // namespace cli

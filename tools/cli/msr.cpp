@@ -1,0 +1,40 @@
+// movrak-msr SCRIPT.msr [OUT.mis]: compiles a mission script as the game's menu item does.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "CliSupport.h"
+#include "IniUnit/IniUnit.h"
+#include "Level/Compiler.h"
+#include "Level/Mission.h"
+#include "Main/MainRules.h"
+#include "platform/Types.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: movrak-msr SCRIPT.msr [OUT.mis]\n");
+        return 2;
+    }
+    std::string exeDir, script, target;
+    // Like the game, the ground map comes from "1.mis" in the program's own folder.
+    if (!cli::ToGamePath(cli::ExeFolder(argv[0]), exeDir) || !cli::ToGamePath(cli::AbsolutePath(argv[1]), script) ||
+        (argc == 3 && !cli::ToGamePath(cli::AbsolutePath(argv[2]), target))) {
+        std::fprintf(stderr, "movrak-msr: a path holds characters that CP932 cannot express\n");
+        return 1;
+    }
+    SetIniBaseDir(exeDir);
+    if (argc == 2) target = MissionTargetPath(script);
+
+    cli::TStderrDialogs dialogs;
+    auto record = std::make_unique<MissionRecord>();
+    try {
+        if (!CompileMissionScript(script, *record, &dialogs)) return 1;   // the load message is printed
+        SaveMission(*record, target);
+    } catch (const EGameError& e) {
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(e.what()).c_str());
+        return 1;
+    }
+    std::printf("%s\n", Cp932ToUtf8(target).c_str());
+    return 0;
+}
