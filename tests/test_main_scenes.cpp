@@ -41,6 +41,42 @@ TEST(MainScenes, StartSceneRunsOneFrameThenTheBriefingInAWindow)
     EXPECT_EQ(form.Scene, 2) << "the briefing stays";
 }
 
+TEST(MainScenes, LabelsFarOffThePictureAreSkippedAndOthersDrawn)
+{
+    TGame game;
+    auto record = SmallMission("labels");
+    const int32_t far[4][2] = {{INT32_MAX, 0}, {INT32_MIN, INT32_MIN}, {0, INT32_MAX}, {-70000, 5}};
+    for (int i = 0; i < 4; ++i) {
+        std::strcpy(record->MapLabels[i].Name, "FAR");
+        record->MapLabels[i].X = far[i][0];
+        record->MapLabels[i].Y = far[i][1];
+    }
+    std::strcpy(record->MapLabels[4].Name, "nil");   // only "NIL" exactly means no label
+    record->MapLabels[4].X = 100;
+    record->MapLabels[4].Y = 100;
+    std::memset(record->MapLabels[5].Name, 'Z', sizeof record->MapLabels[5].Name);   // no terminator
+    record->MapLabels[5].X = -5;
+    record->MapLabels[5].Y = 200;
+    game.Dir.Save("tair.mis", *record);
+    game.Start();
+    game.Frames(1);
+    ASSERT_EQ(game.Form->Scene, 2);
+    EXPECT_TRUE(game.ErrorLines().empty());
+    const TPictureItem& source = game.Form->DXMenuMapImageList.Find(FirstBriefingPicture());
+    const TSurface& shown = game.Form->PanelModel.PaintBoxPicture;
+    int nil = 0, zs = 0, elsewhere = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) {
+            if (shown.PixelAt(x, y) == source.Picture.PixelAt(x, y)) continue;
+            if (x >= 100 && x < 130 && y >= 100 && y < 120) ++nil;
+            else if (y >= 200 && y < 220) ++zs;
+            else ++elsewhere;
+        }
+    EXPECT_GT(nil, 5) << "a lower-case nil is drawn";
+    EXPECT_GT(zs, 50) << "a name filling its whole field is drawn";
+    EXPECT_EQ(elsewhere, 0);
+}
+
 TEST(MainScenes, MissingBriefingPictureIsLoggedAndLeavesTheDisplayAlone)
 {
     TGame game;

@@ -256,6 +256,24 @@ TEST_F(Weapons, ShotWhoseTargetWasDestroyedLosesItAndFliesOn)
     }
 }
 
+TEST_F(Weapons, ShotOfAFreedOwnerIsNotThePlayersWhenThereIsNoPlayer)
+{
+    // A freed owner reads as no sprite; with no player either, the shot must not pass for the player's.
+    TFighter* shooter = Fighter(0, 300, 0);
+    TFighter* enemy = Fighter(100, 100, 1);
+    TTama* shot = Shot(shooter, 0, 110, 120, 0, 0.5f);
+    shooter->Dead();
+    Engine().Dead();
+    ASSERT_FALSE(shot->Owner);
+    ASSERT_EQ(PlayerSprite, nullptr);
+
+    Frame();
+
+    EXPECT_EQ(enemy->HitPoints, 100);
+    EXPECT_EQ(Form.Score, 0);
+    EXPECT_TRUE(AllOf<TTama>(Engine()).size() == 1u) << "it flies on";
+}
+
 TEST_F(Weapons, EnemyShotTestsNothingItself)
 {
     TFighter* enemy = Fighter(0, 300, 1);

@@ -77,6 +77,8 @@ void TMainForm::MapInputToPlayer()
     in.Remove(isButton4);
 }
 
+// kept: outside the mission only the mark changes; a mark left on stops the next mission after
+// its fifth frame.
 void TMainForm::GamePauseClick()
 {
     GamePause->Checked = !GamePause->Checked;

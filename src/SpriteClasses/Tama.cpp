@@ -94,7 +94,7 @@ void TTama::DoMove(int32_t moveCount)
     if (IsEnemy == 0 && Target && RectsOverlap(BoundsRect(), Target->BoundsRect()))
         ShotHit(*this, Target.Get());
 
-    // mended: a shot whose owner has been freed is not taken for the player's when there is no player.
+    // A freed owner reads as null: such a shot must not pass for the player's when there is no player.
     if (Owner.Get() != nullptr && Owner.Get() == PlayerSprite) Collision();
 
     Age += moveCount;

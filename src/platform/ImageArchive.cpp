@@ -158,7 +158,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& pixels)
 {
     uLongf size = compressBound(static_cast<uLong>(pixels.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 6) != Z_OK) return {};
+    if (compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 1) != Z_OK) return {};
     out.resize(size);
     return out;
 }

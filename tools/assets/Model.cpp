@@ -153,16 +153,28 @@ void TModel::Finish()
     Heights.assign(size_t(CW) * CH, 0.0f);
     for (size_t p = 0; p < Materials.size(); ++p) {
         const TMaterial& m = Materials[p];
-        std::vector<float> prof(Masks[p].begin(), Masks[p].end());
-        if (m.Bulge != 0) {
-            const int r = std::max(1, int(m.Round * S / 1.7f));
-            for (int k = 0; k < 3; ++k) BoxBlur(prof, CW, CH, r);
-        }
-        for (size_t i = 0; i < prof.size(); ++i) {
-            if (PartOf[i] != int16_t(p)) continue;
-            const float t = m.Bulge != 0 ? std::sqrt(Clamp01(2 * prof[i] - 1)) : 0.0f;
-            Heights[i] = m.Z + m.Bulge * t;
-        }
+        // The height profile is worked out in the part's own box (with room for the blur).
+        int x0 = CW, y0 = CH, x1 = -1, y1 = -1;
+        for (int b = 0; b < CH; ++b)
+            for (int a = 0; a < CW; ++a)
+                if (Masks[p][size_t(b) * CW + a]) x0 = std::min(x0, a), x1 = std::max(x1, a), y0 = std::min(y0, b), y1 = std::max(y1, b);
+        if (x1 < 0) continue;
+        const int r = std::max(1, int(m.Round * S / 1.7f));
+        const int pad = 3 * r + 2;
+        x0 = std::max(0, x0 - pad), y0 = std::max(0, y0 - pad), x1 = std::min(CW - 1, x1 + pad), y1 = std::min(CH - 1, y1 + pad);
+        const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+        std::vector<float> prof(size_t(bw) * bh);
+        for (int b = 0; b < bh; ++b)
+            for (int a = 0; a < bw; ++a) prof[size_t(b) * bw + a] = Masks[p][size_t(b + y0) * CW + a + x0];
+        if (m.Bulge != 0)
+            for (int k = 0; k < 3; ++k) BoxBlur(prof, bw, bh, r);
+        for (int b = 0; b < bh; ++b)
+            for (int a = 0; a < bw; ++a) {
+                const size_t i = size_t(b + y0) * CW + a + x0;
+                if (PartOf[i] != int16_t(p)) continue;
+                const float t = m.Bulge != 0 ? std::sqrt(Clamp01(2 * prof[size_t(b) * bw + a] - 1)) : 0.0f;
+                Heights[i] = m.Z + m.Bulge * t;
+            }
     }
     NX.assign(Heights.size(), 0.0f);
     NY.assign(Heights.size(), 0.0f);

@@ -602,9 +602,12 @@ TChipPicture RenderChip(const TChipKey& key, const TTextures& tex, const TQuanti
             surf[k] = int8_t(r.SurfaceAt(i - kMargin + 0.5f, j - kMargin + 0.5f, cover[k], land[k]));
         }
     auto S = [&](int u, int v) { return surf[size_t(v + kMargin) * kWide + (u + kMargin)]; };
-    std::vector<float> elev(size_t(kChip + 2) * (kChip + 2));
-    for (int j = 0; j < kChip + 2; ++j)
-        for (int i = 0; i < kChip + 2; ++i) elev[size_t(j) * (kChip + 2) + i] = r.ElevationAt(i - 0.5f, j - 0.5f);
+    std::vector<float> elev(size_t(kChip + 2) * (kChip + 2), 0.0f);
+    bool hilly = r.OwnElevation > 0;
+    for (int d = 0; d < 8; ++d) hilly = hilly || key.Elevation[size_t(d)] > 0;
+    if (hilly)
+        for (int j = 0; j < kChip + 2; ++j)
+            for (int i = 0; i < kChip + 2; ++i) elev[size_t(j) * (kChip + 2) + i] = r.ElevationAt(i - 0.5f, j - 0.5f);
     auto E = [&](int u, int v) { return elev[size_t(v + 1) * (kChip + 2) + (u + 1)]; };
 
     std::vector<TColor> img(size_t(kChip) * kChip);

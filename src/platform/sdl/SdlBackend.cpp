@@ -52,8 +52,11 @@ TSdlBackend::TSdlBackend()
     WindowDev.SetClientSize(TSdlVideo::kGameWidth, VideoDev.WindowClientHeight());
     SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     DisplayDev.SetGui(&GuiDev);
+    // Text input (and with it an input method) only while a box with a text field is open, so an
+    // input method never takes the game's keys.
+    SDL_StopTextInput();
     Joystick.OpenFirst();
-    WavesDev.TryOpen();   // the form's Initialize reports a failure
+    WavesDev.TryOpen();   // a failure is logged when the message loop starts (or by the form's Initialize)
 }
 
 TSdlBackend::~TSdlBackend()
@@ -259,14 +262,14 @@ void TSdlBackend::RunActions()
 void TSdlBackend::RunModal(const std::function<bool()>& drawBox)
 {
     ShowWindow();
-    ++ModalDepth;
+    if (ModalDepth++ == 0) SDL_StartTextInput();
     bool open = true;
     while (open && !QuitRequested) {   // a quit request closes the box; the main loop then closes the window
         PumpEvents(true);
         BuildWidgets(&drawBox, &open);
         DisplayDev.PresentAgain();
     }
-    --ModalDepth;
+    if (--ModalDepth == 0) SDL_StopTextInput();
     // The lists drawn last hold the box: build them once more without it.
     BuildWidgets(nullptr, nullptr);
 }
@@ -282,6 +285,9 @@ void TSdlBackend::PumpOnce()
 void TSdlBackend::Run(TFormHost& form)
 {
     Form = &form;
+    // A sound device that could not be opened is reported to the form's error log once, unless
+    // the form's start-up initialised the sound itself.
+    if (!WavesDev.InitializeCalled()) Guarded([&] { WavesDev.Initialize(); });
     ShowWindow();
     if (Active) Guarded([&] { form.Timer().SetAppActive(true); });
     while (!IsTerminated) {

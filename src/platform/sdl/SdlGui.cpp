@@ -369,12 +369,6 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu)
 void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
 {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    {
-        // The drop-down's own raised edge.
-        const ImVec2 min = ImGui::GetWindowPos();
-        const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
-        RaisedEdge(ImGui::GetForegroundDrawList(), min, max, false);
-    }
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 3));
     const float fontSize = ImGui::GetFontSize();
@@ -405,7 +399,7 @@ void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
         if (item->Checked) {
             const ImU32 col = ImGui::GetColorU32(item->Enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
             if (item->RadioItem) {
-                list->AddCircleFilled(ImVec2(pos.x + fontSize * 0.5f, pos.y + fontSize * 0.5f), fontSize * 0.2f, col, 12);
+                list->AddCircleFilled(ImVec2(pos.x + fontSize * 0.5f, pos.y + fontSize * 0.5f), fontSize * 0.22f, col, 12);
             } else {
                 ImGui::RenderCheckMark(list, ImVec2(pos.x + fontSize * 0.12f, pos.y + fontSize * 0.1f), col,
                                        fontSize * 0.8f);
@@ -413,6 +407,12 @@ void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
         }
     }
     ImGui::PopStyleVar(2);
+    // The drop-down's own raised edge, over its border.
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+    list->PushClipRect(min, max, false);
+    RaisedEdge(list, min, max, false);
+    list->PopClipRect();
 }
 
 void TSdlGui::SunkenEdge(ImDrawList* list, ImVec2 min, ImVec2 max)

@@ -63,6 +63,7 @@ bool TSdlWaves::TryOpen()
 
 void TSdlWaves::Initialize()
 {
+    Reported = true;
     if (TryOpen()) return;
     throw EGameError(Sjis(u8"サウンドデバイスを開けません（") + Error + Sjis(u8"）。音なしで続けます。"));
 }

@@ -24,6 +24,7 @@ public:
     // Opens the audio device and loads the waves; raises EGameError when the device cannot be opened.
     // The game runs on without sound then.
     void Initialize() override;
+    bool InitializeCalled() const { return Reported; }
     // Opens the device without raising; false when it cannot be opened (the reason in LastError()).
     bool TryOpen();
     const std::string& LastError() const { return Error; }
@@ -39,6 +40,7 @@ private:
         int Limit = 0;
     };
     bool Opened = false;
+    bool Reported = false;     // Initialize ran (and raised its error, if any)
     std::string Error;
     std::vector<TWaveSlot> Slots;
     std::vector<uint64_t> ChannelStarts;   // start order of the copy on each channel

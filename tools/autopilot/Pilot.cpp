@@ -1,0 +1,464 @@
+// How the autopilot flies: pick the most urgent enemy objective (or the fighter that is on our
+// tail), steer for where it will be, and let go of a weapon only when a straight-line forecast of
+// the shot meets it. All forecasts follow the game's own per-frame motion (whole-pixel steps).
+#include "Pilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "DDUtls/DDUtls.h"
+#include "Level/MissionRecord.h"
+#include "Main/MainForm.h"
+#include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/Player.h"
+#include "SpriteClasses/Tama.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kNever = 1e9;
+
+// The game's numbers the forecasts use.
+constexpr double kBulletSpeed = 2.0;     // px/ms
+constexpr int kBulletMoves = 17;         // a bullet is removed after its 17th move
+constexpr double kRocketSpeed = 0.7;
+constexpr int kRocketMoves = 64;
+constexpr int kBombMoves = 95;           // then it bursts; the blast deals its damage two frames later
+constexpr int kBlastHalf = 32;           // the "Explosion" picture is 64 x 64
+
+double Wrap180(double a)
+{
+    while (a > 180) a -= 360;
+    while (a <= -180) a += 360;
+    return a;
+}
+
+double Deg(double rad) { return rad * 180 / kPi; }
+double Rad(double deg) { return deg * kPi / 180; }
+
+// Boxes given by centre and half sizes overlap (with a safety margin taken off).
+bool Meets(double ax, double ay, double ahw, double ahh, double bx, double by, double bhw, double bhh, double margin)
+{
+    return std::fabs(ax - bx) < ahw + bhw - margin && std::fabs(ay - by) < ahh + bhh - margin;
+}
+
+// The game's corner test between two boxes given by top-left and size (see RectsOverlap).
+bool CornerOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh)
+{
+    const TRect a = Bounds(ax, ay, aw, ah), b = Bounds(bx, by, bw, bh);
+    return PtInRect(a, b.Left, b.Top) || PtInRect(a, b.Right, b.Bottom) || PtInRect(a, b.Right, b.Top) ||
+           PtInRect(a, b.Left, b.Bottom) || PtInRect(b, a.Left, a.Top) || PtInRect(b, a.Right, a.Bottom) ||
+           PtInRect(b, a.Right, a.Top) || PtInRect(b, a.Left, a.Bottom);
+}
+
+}  // namespace
+
+TPilot::TPilot(const TMainForm& form, TPilotSettings settings) : Form(form), Settings(settings) {}
+
+double TPilot::PlayerStepX(double headingDeg) const
+{
+    const double step = Round(Settings.StepMs * Me->MaxSpeed * Me->Throttle);
+    return Round(step * std::cos(Rad(headingDeg)));
+}
+
+double TPilot::PlayerStepY(double headingDeg) const
+{
+    const double step = Round(Settings.StepMs * Me->MaxSpeed * Me->Throttle);
+    return Round(step * std::sin(Rad(headingDeg)));
+}
+
+double TPilot::HeadingTo(double x, double y) const
+{
+    double a = Deg(std::atan2(y - MeY, x - MeX));
+    if (a < 0) a += 360;
+    return a;
+}
+
+void TPilot::Look(long frame)
+{
+    Me = PlayerSprite;
+    Contacts.clear();
+    EnemyShots.clear();
+    AirGoals = GroundGoals = 0;
+    if (!Me) return;
+    MeX = Me->X + Me->Width / 2.0;
+    MeY = Me->Y + Me->Height / 2.0;
+    Heading = Me->Heading;
+
+    const TSpriteEngine& engine = Form.SpriteEngine;
+    for (int i = 0; i < engine.AllCount(); ++i) {
+        const TSprite* s = engine.Items(i);
+        if (!s->Visible) continue;
+        if (auto* t = dynamic_cast<const TTama*>(s)) {
+            if (t->IsEnemy && t->ShotKind != 1) EnemyShots.push_back(s);
+            continue;
+        }
+        TContact c;
+        const TSprite* target = nullptr;
+        if (auto* f = dynamic_cast<const TFighter*>(s)) {
+            if (f->State < 0 || f->HitPoints <= 0) continue;
+            c.IsFighter = true;
+            c.IsEnemy = f->IsEnemy != 0;
+            c.IsGoal = f->IsGoal != 0;
+            c.Flying = true;
+            c.Type = f->FighterType;
+            c.HitPoints = f->HitPoints;
+            c.State = f->State;
+            target = f->Target.Get();
+        } else if (auto* n = dynamic_cast<const TnoFighter*>(s)) {
+            if (n->State < 0 || !n->SetUpDone || n->HitPoints <= 0) continue;
+            c.IsEnemy = n->IsEnemy != 0;
+            c.IsGoal = n->IsGoal != 0;
+            c.Flying = n->Z() == 10;
+            c.Type = n->UnitType;
+            c.HitPoints = n->HitPoints;
+            c.State = n->State;
+            target = n->AlertState > 0 ? n->Target.Get() : nullptr;
+        } else {
+            continue;
+        }
+        c.Sprite = s;
+        c.Key = s->Life().get();
+        c.W = s->Width;
+        c.H = s->Height;
+        c.CX = s->X + s->Width / 2.0;
+        c.CY = s->Y + s->Height / 2.0;
+        if (c.IsEnemy && target) {
+            if (target == Me) c.AttacksPlayer = c.IsFighter;
+            else c.AttacksFriend = true;
+        }
+        TMemory& m = Memory[c.Key];
+        if (!m.Life) m.Life = s->Life();
+        if (m.SeenFrame == frame - 1) {
+            // Smoothed, as whole-pixel steps jitter.
+            const double vx = c.CX - m.CX, vy = c.CY - m.CY;
+            m.VX = m.SeenFrame < 0 ? vx : 0.5 * m.VX + 0.5 * vx;
+            m.VY = m.SeenFrame < 0 ? vy : 0.5 * m.VY + 0.5 * vy;
+        } else {
+            m.VX = m.VY = 0;
+        }
+        m.CX = c.CX;
+        m.CY = c.CY;
+        m.SeenFrame = frame;
+        c.VX = m.VX;
+        c.VY = m.VY;
+        if (c.IsEnemy && c.IsGoal) ++(c.Flying ? AirGoals : GroundGoals);
+        Contacts.push_back(c);
+    }
+    for (auto it = Memory.begin(); it != Memory.end();)
+        it = it->second.Life->Sprite ? std::next(it) : Memory.erase(it);
+}
+
+// Frames until the unit reaches a route point that fails the mission; kNever when its route has none.
+double TPilot::Deadline(const TContact& c) const
+{
+    const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
+    if (!n || !c.IsEnemy) return kNever;
+    double speed = n->BaseSpeed * (n->SpeedFactor > 0 ? n->SpeedFactor : 1.0) * Settings.StepMs;
+    if (speed <= 0) return kNever;
+    double x = n->X, y = n->Y, length = 0;
+    int index = std::clamp(n->SubgoalIndex, 0, 100);
+    for (int guard = 0; guard < 250; ++guard) {
+        const TSubgoal& g = n->Subgoals[index];
+        switch (g.Order) {
+        case 0: index = 0; continue;
+        case 1:
+            length += std::hypot(g.X - x, g.Y - y);
+            x = g.X;
+            y = g.Y;
+            break;
+        case 2: return length / speed;
+        case 3: case 4: case 6: break;
+        default: return kNever;   // halts or blows itself up
+        }
+        if (++index > 100) return kNever;
+    }
+    return kNever;
+}
+
+// Where a unit's centre will be after `frames` frames: along its route for a driving unit,
+// straight on for everything else.
+void TPilot::PredictGround(const TContact& c, int frames, double& x, double& y) const
+{
+    x = c.CX + c.VX * frames;
+    y = c.CY + c.VY * frames;
+    const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
+    if (!n || n->State != 11 || c.Flying) return;
+    double speed = std::hypot(c.VX, c.VY);
+    if (speed < 0.2) speed = n->BaseSpeed * Settings.StepMs;
+    double px = n->X, py = n->Y, left = speed * frames;
+    int index = std::clamp(n->SubgoalIndex, 0, 100);
+    for (int guard = 0; guard < 20 && left > 0; ++guard) {
+        const TSubgoal& g = n->Subgoals[index];
+        if (g.Order == 0) { index = 0; continue; }
+        if (g.Order != 1) {
+            if (g.Order == 5 || g.Order >= 7) break;
+            if (++index > 100) break;
+            continue;
+        }
+        const double d = std::hypot(g.X - px, g.Y - py);
+        if (d >= left) {
+            px += (g.X - px) / d * left;
+            py += (g.Y - py) / d * left;
+            left = 0;
+            break;
+        }
+        px = g.X;
+        py = g.Y;
+        left -= d;
+        if (++index > 100) break;
+    }
+    x = px + c.W / 2.0;
+    y = py + c.H / 2.0;
+}
+
+bool TPilot::RocketsFor(const TContact& c) const
+{
+    if (Me->Rockets <= 0 || !c.IsEnemy) return false;
+    const int reserve = AirGoals * 2;
+    if (c.IsGoal && c.Flying) return true;
+    if (c.IsFighter) return Me->Rockets > reserve && (c.AttacksPlayer || c.AttacksFriend || c.IsGoal);
+    if (c.IsGoal) return Me->Rockets > reserve;
+    return Me->Rockets > reserve + GroundGoals + 4 && c.AttacksPlayer;
+}
+
+bool TPilot::BombsFor(const TContact& c) const
+{
+    if (Me->Bombs <= 0 || !c.IsEnemy || c.Flying) return false;
+    return c.IsGoal || Me->Bombs > GroundGoals + 2;
+}
+
+// Enemy bullets and shells that will strike us within `frames` frames if we fly straight on.
+int TPilot::PredictedHitsOnMe(int frames) const
+{
+    const double dx = PlayerStepX(Heading), dy = PlayerStepY(Heading);
+    int hits = 0;
+    for (const TSprite* s : EnemyShots) {
+        const auto* t = static_cast<const TTama*>(s);
+        double cos = t->Course.DirCos, sin = t->Course.DirSin;
+        if (!t->Started) {
+            if (t->ShotKind == 2) {
+                const double a = std::atan2(t->AimY - t->Y, t->AimX - t->X);
+                cos = std::cos(a);
+                sin = std::sin(a);
+            } else {
+                cos = std::cos(Rad(t->ShotDir));
+                sin = std::sin(Rad(t->ShotDir));
+            }
+        }
+        const double step = Round(Settings.StepMs * t->ShotSpeed);
+        const int life = (t->ShotKind == 2 ? 1000 : 250) - t->Age;
+        const int moves = std::min(frames, life / Settings.StepMs + 1);
+        const double sx = s->X + s->Width / 2.0, sy = s->Y + s->Height / 2.0;
+        for (int k = 1; k <= moves; ++k) {
+            // The aircraft takes its hits before it moves in a frame.
+            if (Meets(sx + step * k * cos, sy + step * k * sin, 3, 3, MeX + dx * (k - 1), MeY + dy * (k - 1),
+                      Me->Width / 2.0, Me->Height / 2.0, 0)) {
+                hits += t->ShotKind == 2 ? 2 : 1;
+                break;
+            }
+        }
+    }
+    return hits;
+}
+
+// Bullets fired this frame, flying straight on: the first enemy they meet.
+bool TPilot::GunsWouldHit(const TContact** hit) const
+{
+    const double h = Heading;
+    const double ux = std::cos(Rad(h)), uy = std::sin(Rad(h));
+    const double x0 = MeX + PlayerStepX(h) + 14 * ux, y0 = MeY + PlayerStepY(h) + 14 * uy;
+    const double step = Round(Settings.StepMs * kBulletSpeed);
+    for (int k = 1; k <= kBulletMoves; ++k) {
+        const double bx = x0 + step * k * ux, by = y0 + step * k * uy;
+        for (const TContact& c : Contacts) {
+            if (!c.IsEnemy) continue;
+            if (Meets(bx, by, 3, 3, c.CX + c.VX * (k + 1), c.CY + c.VY * (k + 1), c.W / 2.0, c.H / 2.0, 4)) {
+                *hit = &c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A rocket launched now: the first unit of either side it would strike, if any.
+const TContact* TPilot::RocketWouldHit() const
+{
+    const double dir = Me->Course.Dir;
+    const double step = Round(Settings.StepMs * kRocketSpeed);
+    const double ux = std::cos(dir), uy = std::sin(dir);
+    for (int k = 1; k <= kRocketMoves; ++k) {
+        const double rx = MeX + step * (k - 1) * ux, ry = MeY + step * (k - 1) * uy;
+        for (const TContact& c : Contacts) {
+            const double margin = c.IsEnemy ? 3 : -6;   // friends: keep well clear
+            if (Meets(rx, ry, 3, 3, c.CX + c.VX * k, c.CY + c.VY * k, c.W / 2.0, c.H / 2.0, margin)) {
+                if (!c.IsEnemy) return &c;
+                // The blast must not reach a unit of ours.
+                for (const TContact& f : Contacts)
+                    if (!f.IsEnemy && Meets(rx, ry, kBlastHalf + 8, kBlastHalf + 8, f.CX + f.VX * k, f.CY + f.VY * k,
+                                            f.W / 2.0, f.H / 2.0, 0))
+                        return &f;
+                return &c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A bomb released now: an enemy ground unit its blast would cover, unless it would cover one of ours.
+const TContact* TPilot::BombWouldHit() const
+{
+    const double dx = PlayerStepX(Heading), dy = PlayerStepY(Heading);
+    const int bx = Round(MeX + dx * kBombMoves) - kBlastHalf, by = Round(MeY + dy * kBombMoves) - kBlastHalf;
+    const TContact* best = nullptr;
+    for (const TContact& c : Contacts) {
+        if (c.Flying) continue;
+        double x, y;
+        PredictGround(c, kBombMoves + 2, x, y);
+        if (!c.IsEnemy) {
+            if (Meets(bx + kBlastHalf, by + kBlastHalf, kBlastHalf + 10, kBlastHalf + 10, x, y, c.W / 2.0, c.H / 2.0, 0))
+                return nullptr;
+            continue;
+        }
+        // The game's corner test, checked also a few pixels off, so that a small error of the
+        // forecast does not turn a hit into a miss.
+        bool all = true;
+        for (int ox : {-6, 0, 6})
+            for (int oy : {-6, 0, 6})
+                if (!CornerOverlap(bx + ox, by + oy, 2 * kBlastHalf, 2 * kBlastHalf, Round(x - c.W / 2.0),
+                                   Round(y - c.H / 2.0), c.W, c.H))
+                    all = false;
+        if (!all || !BombsFor(c)) continue;
+        if (!best || (c.IsGoal && !best->IsGoal)) best = &c;
+    }
+    return best;
+}
+
+const TContact* TPilot::ChooseTarget(long frame)
+{
+    const bool defend = Form.CurrentMission.DefeatMode == 1;
+    double minSlack = kNever;
+    for (const TContact& c : Contacts)
+        if (c.IsEnemy && c.IsGoal) {
+            const double slack = Deadline(c) - std::hypot(c.CX - MeX, c.CY - MeY) / 5;
+            minSlack = std::min(minSlack, slack);
+        }
+    const TContact* best = nullptr;
+    double bestCost = kNever;
+    for (const TContact& c : Contacts) {
+        if (!c.IsEnemy) continue;
+        const double dist = std::hypot(c.CX - MeX, c.CY - MeY);
+        const double turn = std::fabs(Wrap180(HeadingTo(c.CX, c.CY) - Heading));
+        double cost = dist + 2 * turn;
+        if (c.IsGoal) {
+            const double slack = Deadline(c) - dist / 5;
+            if (slack < 2500) cost -= (2500 - slack) * 4;
+        } else if (c.IsFighter && c.AttacksPlayer && dist < Settings.ThreatRange) {
+            cost -= 400;
+            if (minSlack < 700) cost += 3000;
+        } else if (c.AttacksFriend && defend && dist < 2500) {
+            cost += 300;
+        } else if (c.IsFighter && dist < 450) {
+            cost += 800;
+        } else {
+            continue;
+        }
+        if (c.Key == TargetKey) cost -= 300;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = &c;
+        }
+    }
+    TargetKey = best ? best->Key : nullptr;
+    return best;
+}
+
+TControls TPilot::Decide(long frame)
+{
+    TControls k;
+    NoteText.clear();
+    if (Form.Scene != 4 || !ControlsActive || !PlayerSprite || PlayerSprite->FlightState < 0) return k;
+    Look(frame);
+    if (!Me || !Me->Visible) return k;
+
+    if (Me->Throttle < 0.999f) k.ThrottleUp = true;
+    if (Settings.CallWingmen && !WingmenCalled && frame >= 1) {
+        for (const TContact& c : Contacts)
+            if (c.IsFighter && !c.IsEnemy) {
+                if (!Form.WingmanSignal) k.Wingmen = true;
+                break;
+            }
+        WingmenCalled = true;
+    }
+
+    const TContact* target = ChooseTarget(frame);
+    double want = Heading;
+    char what[160] = "none";
+    if (target) {
+        const double dist = std::hypot(target->CX - MeX, target->CY - MeY);
+        double ax = target->CX, ay = target->CY;
+        if (target->Flying) {
+            const double lead = dist / (RocketsFor(*target) && dist < 800 ? 11.0 : 32.0) + 1;
+            ax += target->VX * lead;
+            ay += target->VY * lead;
+        } else if (BombsFor(*target) && !RocketsFor(*target)) {
+            PredictGround(*target, kBombMoves + 2, ax, ay);
+        } else {
+            PredictGround(*target, static_cast<int>(dist / (RocketsFor(*target) ? 11.0 : 32.0)) + 1, ax, ay);
+        }
+        const double err = Wrap180(HeadingTo(ax, ay) - Heading);
+        if (!target->Flying) {
+            if (!Extending && dist < 260 && std::fabs(err) > 40) Extending = true;
+            if (Extending && (dist > 560 || target->Key != TargetKey)) Extending = false;
+        } else {
+            Extending = false;
+        }
+        want = Extending ? Heading : HeadingTo(ax, ay);
+        std::snprintf(what, sizeof what, "target %s%s%d hp %d at %.0f,%.0f dist %.0f%s",
+                      target->IsFighter ? "F" : "U", target->IsGoal ? "g" : "", target->Type, target->HitPoints,
+                      target->CX, target->CY, dist, Extending ? " extend" : "");
+    } else {
+        // Nothing to attack in sight: hold over the middle of the map.
+        if (std::hypot(4500 - MeX, 4500 - MeY) > 600) want = HeadingTo(4500, 4500);
+    }
+    // Never stray off the play area (the pursuers come after 300 frames outside it).
+    if (MeX < 150 || MeX > 8850 || MeY < 150 || MeY > 8850) {
+        const double back = HeadingTo(4500, 4500);
+        if (std::fabs(Wrap180(back - Heading)) > 80) want = back;
+    }
+
+    const double err = Wrap180(want - Heading);
+    if (err > 1.5) k.Right = true;
+    else if (err < -1.5) k.Left = true;
+
+    if (Me->FlightState == 0) {
+        const TContact* hit = nullptr;
+        if (GunsWouldHit(&hit)) k.Fire = true;
+        if (const TContact* r = RocketWouldHit(); r && r->IsEnemy && RocketsFor(*r)) {
+            TMemory& m = Memory[r->Key];
+            if (m.RocketUntil < frame) {
+                k.Rocket = true;
+                // A second rocket only once the first has struck (or missed) and left it standing.
+                m.RocketUntil = frame + static_cast<long>(std::hypot(r->CX - MeX, r->CY - MeY) / 11) + 6;
+            }
+        }
+        if (!k.Rocket) {
+            if (const TContact* b = BombWouldHit()) {
+                TMemory& m = Memory[b->Key];
+                if (m.BombUntil < frame) {
+                    k.Bomb = true;
+                    m.BombUntil = frame + kBombMoves + 4;
+                }
+            }
+        }
+        const int hits = PredictedHitsOnMe(12);
+        const int threshold = Me->HitPoints < 60 ? 1 : Settings.EvadeHits;
+        if (hits >= threshold && Me->EvadeTime >= 5000 && !k.Rocket && !k.Bomb) k.Evade = true;
+    }
+    NoteText = what;
+    return k;
+}

@@ -1,0 +1,97 @@
+// The autopilot's pilot: looks at the mission as it stands after a frame and decides which keys a
+// good player would hold or press for the next one. It only reads the game; it never moves a
+// sprite, draws a random number or calls a game operation, so a replay of its keys is the same run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/SpriteEngine.h"
+
+class TMainForm;
+class TPlayer;
+
+// The keys for one frame: held keys, and single presses (a press is sent only while its key is up).
+struct TControls {
+    bool Left = false, Right = false, Fire = false;
+    bool Bomb = false, Rocket = false, Evade = false, Wingmen = false;
+    bool ThrottleUp = false, ThrottleDown = false;
+};
+
+// A unit as the pilot sees it: centre, motion per frame, size and side.
+struct TContact {
+    const TSprite* Sprite = nullptr;
+    TSpriteLife* Key = nullptr;       // identity across frames
+    bool IsFighter = false;           // a TFighter (else a TnoFighter)
+    bool IsEnemy = false;
+    bool IsGoal = false;
+    bool Flying = false;              // fighters and the flying ground types (Z 10)
+    int Type = 0;                     // FighterType or UnitType
+    double CX = 0, CY = 0;            // centre, map pixels
+    double VX = 0, VY = 0;            // pixels per frame, measured
+    int W = 0, H = 0;
+    int HitPoints = 0;
+    int State = 0;
+    bool AttacksPlayer = false;       // an enemy fighter whose target is the player
+    bool AttacksFriend = false;       // an enemy whose target is a unit of our side
+};
+
+struct TPilotSettings {
+    int StepMs = 16;
+    bool CallWingmen = true;          // press F once when the mission has wingmen
+    int ThreatRange = 900;            // enemy fighters attacking us nearer than this are fought first
+    int EvadeHits = 3;                // predicted hits in the next frames that start an evade
+};
+
+class TPilot {
+public:
+    TPilot(const TMainForm& form, TPilotSettings settings);
+
+    // frame: the mission frame about to run (0 = the first).
+    TControls Decide(long frame);
+
+    // One line on what the pilot is doing (for --log).
+    const std::string& Note() const { return NoteText; }
+
+private:
+    struct TMemory {
+        std::shared_ptr<TSpriteLife> Life;   // keeps the cell, so a freed sprite reads as gone
+        double CX = 0, CY = 0;
+        double VX = 0, VY = 0;
+        long SeenFrame = -1;
+        long RocketUntil = -1;               // a rocket is on its way to it until this frame
+        long BombUntil = -1;                 // a bomb is on its way to it until this frame
+    };
+
+    void Look(long frame);
+    const TContact* ChooseTarget(long frame);
+    double Deadline(const TContact& c) const;   // frames until it fails the mission, or a large number
+    bool ShellsIncoming() const;
+    int PredictedHitsOnMe(int frames) const;
+    bool GunsWouldHit(const TContact** hit) const;
+    const TContact* RocketWouldHit() const;
+    const TContact* BombWouldHit() const;
+    void PredictGround(const TContact& c, int frames, double& x, double& y) const;
+    double PlayerStepX(double headingDeg) const;
+    double PlayerStepY(double headingDeg) const;
+    double HeadingTo(double x, double y) const;
+    bool RocketsFor(const TContact& c) const;
+    bool BombsFor(const TContact& c) const;
+
+    const TMainForm& Form;
+    TPilotSettings Settings;
+    const TPlayer* Me = nullptr;
+    double MeX = 0, MeY = 0;           // centre
+    double Heading = 0;
+    std::vector<TContact> Contacts;
+    std::vector<const TSprite*> EnemyShots;
+    std::unordered_map<TSpriteLife*, TMemory> Memory;
+    TSpriteLife* TargetKey = nullptr;
+    bool Extending = false;
+    bool WingmenCalled = false;
+    int AirGoals = 0, GroundGoals = 0;
+    std::string NoteText;
+};
