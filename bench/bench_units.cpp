@@ -40,7 +40,8 @@ void SquareRoute(TUnitEntry& e, int32_t radius, int32_t shift)
     e.Subgoals[4].Order = 0;   // round again
 }
 
-MissionRecord StressMission()
+// friendlyEvery: every n-th ground unit stands on the player's side (0: none).
+MissionRecord StressMission(int friendlyEvery)
 {
     MissionRecord r;
     SetMissionDefaults(r);
@@ -79,7 +80,8 @@ MissionRecord StressMission()
                                      ukTaikuMG, uk155mm, ukLongTent, ukM3b, ukM3};
     for (int i = 0; n < 256; ++i) {  // 198 units of every kind, both sides, spread over the area
         const uint8_t kind = groundKinds[i % 11];
-        TUnitEntry e = Entry(kind, static_cast<uint8_t>(i % 3 != 0), kCentreX - 2000 + (i % 14) * 300,
+        const bool friendly = friendlyEvery > 0 && i % friendlyEvery == 0;
+        TUnitEntry e = Entry(kind, friendly ? 0 : 1, kCentreX - 2000 + (i % 14) * 300,
                              kCentreY - 2000 + (i / 14) * 290);
         e.ExtraValue = (i * 37) % 360;
         if (kind == ukC47 || kind == ukBurenimu) {
@@ -98,13 +100,13 @@ MissionRecord StressMission()
 
 class TStressWorld {
 public:
-    TStressWorld() : Backend(Dir()), Form(Backend)
+    explicit TStressWorld(int friendlyEvery) : Backend(Dir()), Form(Backend)
     {
         Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
         Form.DeriveDebrisImages();
         Form.Difficulty = 1;
         SetRandSeed(20260101);
-        const MissionRecord mission = StressMission();
+        const MissionRecord mission = StressMission(friendlyEvery);
         Form.BuildMission(mission);
         Player = new TPlayer(&Form.SpriteEngine);
         Player->X = kCentreX;
@@ -173,7 +175,7 @@ private:
 
 void BM_StressMissionFrame(benchmark::State& state)
 {
-    TStressWorld world;
+    TStressWorld world(static_cast<int>(state.range(0)));
     world.Frame();   // the type set-ups
     // The ground units stay for the whole run, so every frame carries all 198 of them; the fighters
     // fall and the spawners bring new ones.
@@ -199,6 +201,7 @@ void BM_StressMissionFrame(benchmark::State& state)
     state.counters["enemy_fighters"] = world.Form.EnemyFighterCount;
     state.counters["units"] = world.Form.NonFighterCount;
 }
-BENCHMARK(BM_StressMissionFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+// Argument: every n-th ground unit is friendly (and runs its own collision test every frame).
+BENCHMARK(BM_StressMissionFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Arg(3)->Arg(10);
 
 }  // namespace

@@ -35,8 +35,7 @@ public:
     explicit TUnitWorld(uint8_t difficulty = 1, uint32_t seed = 12345)
         : Backend(WorldDir()), Form(Backend)
     {
-        Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
-        Form.DeriveDebrisImages();
+        Form.SpriteEngine.SetImages(&SharedImages());
         Form.Difficulty = difficulty;
         Form.LoadoutGunRounds = 500;
         Form.LoadoutBombs = 4;
@@ -139,6 +138,22 @@ public:
     TMainForm Form;
 
 private:
+    // The generated pictures with the derived debris, loaded once for every world of the run.
+    static TImageList& SharedImages()
+    {
+        struct TImageForm {
+            THeadlessBackend Backend{WorldDir()};
+            TMainForm Form{Backend};
+            TImageForm()
+            {
+                Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
+                Form.DeriveDebrisImages();
+            }
+        };
+        static TImageForm images;
+        return images.Form.ImageList;
+    }
+
     static std::string WorldDir()
     {
         const auto dir = std::filesystem::path(testing::TempDir()) / "movrak_units";

@@ -4,12 +4,15 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Text.h"
 #include "platform/WaveData.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlTextWrap.h"
 
 namespace {
@@ -76,6 +79,48 @@ void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
     e.key.keysym.scancode = scancode;
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
+}
+
+
+void PushText(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    SDL_PushEvent(&e);
+}
+
+// Feeds a modal box: text (if any) at pass 2, then a key pressed and released at once at pass 3
+// (as a fast typist or a test tool does: the widgets must still see it pressed).
+// A box that is still open after 200 passes gets a quit request, so a failing test cannot hang.
+void FeedModal(TSdlBackend& backend, const char* text, SDL_Keycode key, SDL_Scancode scancode, int* passes)
+{
+    backend.OnModalPass = [=](int pass) {
+        *passes = pass;
+        if (pass == 2 && text) PushText(text);
+        if (pass == 3) {
+            PushKey(SDL_KEYDOWN, key, scancode, 0);
+            PushKey(SDL_KEYUP, key, scancode, 0);
+        }
+        if (pass == 200) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+}
+
+std::filesystem::path FreshFolder(const char* name)
+{
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "sub");
+    return dir;
+}
+
+void Touch(const std::filesystem::path& file)
+{
+    std::ofstream(file) << "x";
 }
 
 }  // namespace
@@ -230,7 +275,9 @@ TEST(SdlBackend, PlaysAWaveWhenSoundOpens)
     for (int i = 0; i < 3; ++i) backend.Waves().Play(kWaves[0].Name);   // at the limit the oldest restarts
     const int limit = kWaves[0].Limit;
     EXPECT_GE(backend.SdlWaves().PlayingCount(), 1);
-    if (limit > 0) EXPECT_LE(backend.SdlWaves().PlayingCount(), limit);
+    if (limit > 0) {
+        EXPECT_LE(backend.SdlWaves().PlayingCount(), limit);
+    }
 }
 
 TEST(SdlBackend, MenuPanelAndKeysReachTheForm)
@@ -301,4 +348,119 @@ TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)
     SDL_JoystickDetachVirtual(index);
     backend.PumpOnce();
     EXPECT_EQ(backend.RawInput().Joystick, 0u);
+}
+
+TEST(SdlPaths, NamesCp932CannotHoldStayOutOfTheGame)
+{
+    struct Case { const char8_t* utf8; bool holds; };
+    for (Case c : {Case{u8"/home/a/1.mis", true}, {u8"/tmp/ミッション/髙橋①.mis", true}, {u8"/tmp/\U0001F600.mis", false},
+                   {u8"/tmp/caf\u00E9.mis", false}}) {
+        const std::string utf8 = reinterpret_cast<const char*>(c.utf8);
+        const auto cp932 = FileNameFromUtf8(utf8);
+        EXPECT_EQ(cp932.has_value(), c.holds) << utf8;
+        if (cp932) {
+            EXPECT_EQ(FileNameToUtf8(*cp932), utf8);
+        }
+    }
+    EXPECT_EQ(FileNameFromUtf8(reinterpret_cast<const char*>(u8"/tmp/ミッション.mis")).value(), Sjis(u8"/tmp/ミッション.mis"));
+}
+
+TEST(SdlDialogs, OpenDialogChoosesATypedFileAndGivesItsCp932Path)
+{
+    UseDummyDrivers();
+    const auto dir = FreshFolder("movrak_sdl_open");
+    Touch(dir / "a.mis");
+    Touch(dir / reinterpret_cast<const char*>(u8"作戦.mis"));
+    TSdlBackend backend;
+    int passes = 0;
+
+    TOpenDialogModel dialog;
+    dialog.Filter = Sjis(u8"雲翼記ミッションファイル|*.mis|雲翼記ミッションスクリプト|*.msr");
+    dialog.FilterIndex = 1;
+    dialog.InitialDir = FileNameForGame(dir.string());
+    FeedModal(backend, "a.mis", SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(dialog));
+    EXPECT_LT(passes, 200);
+    EXPECT_EQ(dialog.FileName, (dir / "a.mis").string());
+
+    dialog.FileName.clear();   // as the form does before every run
+    FeedModal(backend, reinterpret_cast<const char*>(u8"作戦.mis"), SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(dialog));
+    EXPECT_EQ(dialog.FileName, Sjis(reinterpret_cast<const char8_t*>((dir / reinterpret_cast<const char*>(u8"作戦.mis")).string().c_str())));
+
+    // A name that is not there keeps the dialog open; Esc then cancels and changes nothing.
+    dialog.FileName = "unchanged";
+    backend.OnModalPass = [&](int pass) {
+        passes = pass;
+        if (pass == 2) PushText("missing.mis");
+        if (pass == 3) PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (pass == 4) PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (pass == 6) PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+        if (pass == 7) PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+    };
+    dialog.FileName.clear();
+    EXPECT_FALSE(backend.Dialogs().ExecuteOpen(dialog));
+    EXPECT_GE(passes, 6);
+    EXPECT_TRUE(dialog.FileName.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SdlDialogs, MessageBoxStopsTheFormsKeysUntilClosed)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    int passes = 0;
+    bool boxReturned = false;
+    // F2 shows the box; Enter closes it (neither that Enter nor an 'A' typed meanwhile reach the
+    // form); then Ctrl+Q closes the window.
+    form.MainMenu.FindItem("OptionDrawBgd")->OnClick = [&] {
+        backend.OnModalPass = [&](int pass) {
+            passes = pass;
+            if (pass == 1) PushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
+            if (pass == 2) PushKey(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A, 0);
+            if (pass == 3) PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+            if (pass == 4) PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+            if (pass == 200) backend.Terminate();
+        };
+        backend.Dialogs().MessageBox(Sjis(u8"オリジナルミッションを/tmp/test.misとして作成しました。"), "");
+        boxReturned = true;
+        PushKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL);
+    };
+    form.MainMenu.FindItem("EXit1")->OnClick = [&] { backend.Window().Close(); };
+    backend.Display().Initialize();
+    PushKey(SDL_KEYDOWN, SDLK_F2, SDL_SCANCODE_F2, 0);
+    backend.Run(form);
+    EXPECT_TRUE(boxReturned);
+    EXPECT_LT(passes, 200);
+    EXPECT_TRUE(form.Downs.empty());
+}
+
+// mended: the time a modal box stood open is no game time for the frame after it.
+TEST(SdlBackend, FirstFrameAfterABoxDoesNotCountTheBoxTime)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    backend.Display().Initialize();
+    std::vector<int32_t> lags;
+    form.FrameTimer.OnTimer = [&](int32_t lag) {
+        lags.push_back(lag);
+        backend.Display().Flip();   // presents are paced, so frames are some milliseconds apart
+        if (lags.size() == 4) {
+            backend.OnModalPass = [](int pass) {
+                if (pass == 8) {
+                    PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+                    PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+                }
+            };
+            backend.Dialogs().MessageBox(Sjis(u8"画像 'x' が見つかりません"), "");
+        }
+        if (lags.size() == 6) backend.Window().Close();
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    ASSERT_EQ(lags.size(), 6u);
+    EXPECT_GT(lags[2], 1);    // an ordinary frame: the time since the one before
+    EXPECT_EQ(lags[4], 1);    // the frame after the box starts the measurement afresh
 }

@@ -288,6 +288,28 @@ TEST_F(Weapons, EnemyShotTestsNothingItself)
     EXPECT_TRUE(shot->Target == friendFighter) << "enemy shots keep their target untouched";
 }
 
+TEST_F(Weapons, SideIsCopiedOnlyFromAShooter)
+{
+    // The side comes from a player, fighter or unit owner; any other owner, or none, leaves it.
+    enum Owner { None, Plain, FriendlyFighter, EnemyUnit };
+    struct Case { Owner owner; uint8_t given; uint8_t want; };
+    for (const Case c : { Case{None, 1, 1}, {None, 0, 0}, {Plain, 1, 1}, {FriendlyFighter, 1, 0}, {EnemyUnit, 0, 1} }) {
+        SCOPED_TRACE(::testing::Message() << "owner " << c.owner << " given " << int(c.given));
+        Engine().Clear();
+        TSprite* owner = nullptr;
+        if (c.owner == Plain) owner = new TSprite(&Engine());
+        if (c.owner == FriendlyFighter) owner = Fighter(-500, -500, 0);
+        if (c.owner == EnemyUnit) owner = Unit(-500, -500, 1);
+        TTama* shot = Shot(owner, 0, 100, 100, 0, 0.0f);
+        shot->IsEnemy = c.given;
+
+        Frame();
+
+        ASSERT_TRUE(shot->Started);
+        EXPECT_EQ(shot->IsEnemy, c.want);
+    }
+}
+
 TEST_F(Weapons, FirstMoveSetsUpTheCourse)
 {
     TFighter* enemy = Fighter(0, 0, 1);

@@ -2,6 +2,7 @@
 // bursts after a sight probe has touched the opponent, bombing, smoke and destruction.
 #include "SpriteClasses/Fighter.h"
 
+#include <iterator>
 #include <numbers>
 #include <string>
 

@@ -2,6 +2,7 @@
 // the tank's gun, the bomber's bombs, smoke and destruction.
 #include "SpriteClasses/NoFighter.h"
 
+#include <iterator>
 #include <numbers>
 
 #include "Main/MainForm.h"

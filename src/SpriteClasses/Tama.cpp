@@ -28,12 +28,12 @@ int32_t ShotDamage(uint8_t difficulty, bool fighter)
 // A sprite that has been freed reads as null and counts as destroyed, like one that is not Visible.
 bool StillVisible(const TSprite* sprite) { return sprite && sprite->Visible; }
 
-uint8_t SideOf(const TSprite* sprite)
+// The side of a shooter that has one; any other owner (or none) leaves the shot's side as it is.
+void CopySide(const TSprite* sprite, uint8_t& side)
 {
-    if (auto* player = dynamic_cast<const TPlayer*>(sprite)) return player->IsEnemy;
-    if (auto* fighter = dynamic_cast<const TFighter*>(sprite)) return fighter->IsEnemy;
-    if (auto* unit = dynamic_cast<const TnoFighter*>(sprite)) return unit->IsEnemy;
-    return 0;
+    if (auto* player = dynamic_cast<const TPlayer*>(sprite)) side = player->IsEnemy;
+    else if (auto* fighter = dynamic_cast<const TFighter*>(sprite)) side = fighter->IsEnemy;
+    else if (auto* unit = dynamic_cast<const TnoFighter*>(sprite)) side = unit->IsEnemy;
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void TTama::FirstMove()
             Course = StartCourse(Course, x, y, 0, 0);
         }
     }
-    IsEnemy = SideOf(Owner.Get());
+    CopySide(Owner.Get(), IsEnemy);
     Started = true;
 }
 

@@ -24,10 +24,13 @@ namespace {
 
 const char kUsage[] =
     "usage: movrak-autopilot MISSION.mis [--dir DIR] [--difficulty 0|1|2] [--seed N] [--step MS]\n"
-    "                        [--frames N] [--out FILE.input] [--log FILE] [--no-wingmen]\n"
+    "                        [--frames N] [--out FILE.input] [--log FILE] [--skill 1|2|3]\n"
+    "                        [--no-wingmen]\n"
     "  --out      the keys pressed, as a movrak-sim input file (replay it with the same\n"
     "             difficulty, seed and step)\n"
     "  --log      one line per frame on what the pilot was doing\n"
+    "  --skill    3 (default) flies like an ace; 2 like a good player (slower, rougher aim, no\n"
+    "             lead, bombs by the sight); 1 like a novice\n"
     "  other options as for movrak-sim\n";
 
 struct TOptions {
@@ -40,6 +43,7 @@ struct TOptions {
     std::string Out;
     std::string Log;
     bool Wingmen = true;
+    int Skill = 3;
 };
 
 [[noreturn]] void UsageError(const std::string& message)
@@ -84,6 +88,8 @@ TOptions ParseOptions(int argc, char** argv)
             o.Out = value();
         } else if (arg == "--log") {
             o.Log = value();
+        } else if (arg == "--skill") {
+            o.Skill = static_cast<int>(ParseNumber(value(), "skill", 1, 3));
         } else if (arg == "--no-wingmen") {
             o.Wingmen = false;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -224,6 +230,8 @@ int TAutopilotRun::Run()
     TPilotSettings settings;
     settings.StepMs = static_cast<int>(Options.Step);
     settings.CallWingmen = Options.Wingmen;
+    settings.Skill = Options.Skill;
+    settings.Seed = Options.Seed;
     TPilot pilot(*Form, settings);
     while (RunFrame < Options.Frames) {
         if (MissionEnded && Form->Scene == 2) break;

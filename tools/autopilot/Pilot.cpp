@@ -56,7 +56,16 @@ bool CornerOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int b
 
 }  // namespace
 
-TPilot::TPilot(const TMainForm& form, TPilotSettings settings) : Form(form), Settings(settings) {}
+TPilot::TPilot(const TMainForm& form, TPilotSettings settings)
+    : Form(form), Settings(settings), NoiseState(settings.Seed * 2654435761u + 12345u)
+{
+}
+
+double TPilot::Noise()
+{
+    NoiseState = NoiseState * 1664525u + 1013904223u;
+    return (NoiseState >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+}
 
 double TPilot::PlayerStepX(double headingDeg) const
 {
@@ -232,6 +241,12 @@ bool TPilot::BombsFor(const TContact& c) const
 }
 
 // Enemy bullets and shells that will strike us within `frames` frames if we fly straight on.
+int TPilot::MaxHitPoints() const
+{
+    static const int kStart[3] = {500, 350, 200};
+    return kStart[std::min<int>(Form.Difficulty, 2)];
+}
+
 int TPilot::PredictedHitsOnMe(int frames) const
 {
     const double dx = PlayerStepX(Heading), dy = PlayerStepY(Heading);
@@ -266,8 +281,9 @@ int TPilot::PredictedHitsOnMe(int frames) const
 }
 
 // Bullets fired this frame, flying straight on: the first enemy they meet.
-bool TPilot::GunsWouldHit(const TContact** hit) const
+bool TPilot::GunsWouldHit(const TContact** hit, bool lead) const
 {
+    const double lf = lead ? 1 : 0;
     const double h = Heading;
     const double ux = std::cos(Rad(h)), uy = std::sin(Rad(h));
     const double x0 = MeX + PlayerStepX(h) + 14 * ux, y0 = MeY + PlayerStepY(h) + 14 * uy;
@@ -276,7 +292,7 @@ bool TPilot::GunsWouldHit(const TContact** hit) const
         const double bx = x0 + step * k * ux, by = y0 + step * k * uy;
         for (const TContact& c : Contacts) {
             if (!c.IsEnemy) continue;
-            if (Meets(bx, by, 3, 3, c.CX + c.VX * (k + 1), c.CY + c.VY * (k + 1), c.W / 2.0, c.H / 2.0, 4)) {
+            if (Meets(bx, by, 3, 3, c.CX + lf * c.VX * (k + 1), c.CY + lf * c.VY * (k + 1), c.W / 2.0, c.H / 2.0, 4)) {
                 *hit = &c;
                 return true;
             }
@@ -309,6 +325,25 @@ const TContact* TPilot::RocketWouldHit() const
     return nullptr;
 }
 
+// As a player fires rockets: an enemy straight ahead within reach, no lead taken.
+const TContact* TPilot::RocketOnNose() const
+{
+    const double ux = Me->Course.DirCos, uy = Me->Course.DirSin;
+    const TContact* best = nullptr;
+    double bestAlong = 1e9;
+    for (const TContact& c : Contacts) {
+        const double rx = c.CX - MeX, ry = c.CY - MeY;
+        const double along = rx * ux + ry * uy, across = std::fabs(-rx * uy + ry * ux);
+        if (along < 40 || along > (Settings.Skill == 2 ? 550 : 450)) continue;
+        if (across > std::min(c.W, c.H) / 2.0 - 4) continue;
+        if (along < bestAlong) {
+            bestAlong = along;
+            best = &c;
+        }
+    }
+    return best;
+}
+
 // A bomb released now: an enemy ground unit its blast would cover, unless it would cover one of ours.
 const TContact* TPilot::BombWouldHit() const
 {
@@ -336,6 +371,17 @@ const TContact* TPilot::BombWouldHit() const
         if (!best || (c.IsGoal && !best->IsGoal)) best = &c;
     }
     return best;
+}
+
+// As a player bombs: the sight "X" (430 pixels ahead at full throttle) lies on an enemy ground unit.
+const TContact* TPilot::SightOnTarget() const
+{
+    const double d = Me->MaxSpeed / 0.3 * 430 * Me->Throttle;
+    const double sx = MeX + d * Me->Course.DirCos, sy = MeY + d * Me->Course.DirSin;
+    for (const TContact& c : Contacts)
+        if (c.IsEnemy && !c.Flying && BombsFor(c) && Meets(sx, sy, 8, 8, c.CX, c.CY, c.W / 2.0, c.H / 2.0, 0))
+            return &c;
+    return nullptr;
 }
 
 const TContact* TPilot::ChooseTarget(long frame)
@@ -380,10 +426,18 @@ const TContact* TPilot::ChooseTarget(long frame)
 TControls TPilot::Decide(long frame)
 {
     TControls k;
-    NoteText.clear();
     if (Form.Scene != 4 || !ControlsActive || !PlayerSprite || PlayerSprite->FlightState < 0) return k;
+    // A human looks and decides only now and then; in between the keys stay as they were.
+    const int every = Settings.Skill >= 3 ? 1 : Settings.Skill == 2 ? 4 : 8;
+    if (frame % every != 0) {
+        k = Last;
+        k.Bomb = k.Rocket = k.Evade = k.Wingmen = k.ThrottleUp = k.ThrottleDown = false;
+        return k;
+    }
+    NoteText.clear();
     Look(frame);
     if (!Me || !Me->Visible) return k;
+    if (Settings.Skill < 3 && frame % 90 == 0) AimBias = Noise() * (Settings.Skill == 2 ? 4 : 9);
 
     if (Me->Throttle < 0.999f) k.ThrottleUp = true;
     if (Settings.CallWingmen && !WingmenCalled && frame >= 1) {
@@ -401,7 +455,9 @@ TControls TPilot::Decide(long frame)
     if (target) {
         const double dist = std::hypot(target->CX - MeX, target->CY - MeY);
         double ax = target->CX, ay = target->CY;
-        if (target->Flying) {
+        if (Settings.Skill < 3) {
+            // aims at where it is
+        } else if (target->Flying) {
             const double lead = dist / (RocketsFor(*target) && dist < 800 ? 11.0 : 32.0) + 1;
             ax += target->VX * lead;
             ay += target->VY * lead;
@@ -431,14 +487,18 @@ TControls TPilot::Decide(long frame)
         if (std::fabs(Wrap180(back - Heading)) > 80) want = back;
     }
 
-    const double err = Wrap180(want - Heading);
+    const double err = Wrap180(want + AimBias - Heading);
     if (err > 1.5) k.Right = true;
     else if (err < -1.5) k.Left = true;
 
     if (Me->FlightState == 0) {
         const TContact* hit = nullptr;
-        if (GunsWouldHit(&hit)) k.Fire = true;
-        if (const TContact* r = RocketWouldHit(); r && r->IsEnemy && RocketsFor(*r)) {
+        if (GunsWouldHit(&hit, Settings.Skill >= 3)) k.Fire = true;
+        if (Settings.Skill <= 1 && target && std::hypot(target->CX - MeX, target->CY - MeY) < 600 &&
+            std::fabs(Wrap180(HeadingTo(target->CX, target->CY) - Heading)) < 25)
+            k.Fire = true;
+        const TContact* r = Settings.Skill >= 3 ? RocketWouldHit() : RocketOnNose();
+        if (r && r->IsEnemy && RocketsFor(*r)) {
             TMemory& m = Memory[r->Key];
             if (m.RocketUntil < frame) {
                 k.Rocket = true;
@@ -447,7 +507,7 @@ TControls TPilot::Decide(long frame)
             }
         }
         if (!k.Rocket) {
-            if (const TContact* b = BombWouldHit()) {
+            if (const TContact* b = Settings.Skill >= 3 ? BombWouldHit() : SightOnTarget()) {
                 TMemory& m = Memory[b->Key];
                 if (m.BombUntil < frame) {
                     k.Bomb = true;
@@ -457,8 +517,10 @@ TControls TPilot::Decide(long frame)
         }
         const int hits = PredictedHitsOnMe(12);
         const int threshold = Me->HitPoints < 60 ? 1 : Settings.EvadeHits;
-        if (hits >= threshold && Me->EvadeTime >= 5000 && !k.Rocket && !k.Bomb) k.Evade = true;
+        const bool evades = Settings.Skill >= 3 || (Settings.Skill == 2 && Me->HitPoints * 2 < MaxHitPoints());
+        if (evades && hits >= threshold && Me->EvadeTime >= 5000 && !k.Rocket && !k.Bomb) k.Evade = true;
     }
     NoteText = what;
+    Last = k;
     return k;
 }

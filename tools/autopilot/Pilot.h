@@ -44,6 +44,11 @@ struct TPilotSettings {
     bool CallWingmen = true;          // press F once when the mission has wingmen
     int ThreatRange = 900;            // enemy fighters attacking us nearer than this are fought first
     int EvadeHits = 3;                // predicted hits in the next frames that start an evade
+    // 3: the ace (exact forecasts, reacts every frame); 2: a good player (reacts every 4 frames,
+    // aims a few degrees off, leads nothing, bombs by the sight "X"); 1: a novice (slower and
+    // rougher still, fires at anything near the nose, never evades).
+    int Skill = 3;
+    uint32_t Seed = 0;                // the pilot's own noise (never the game's generator)
 };
 
 class TPilot {
@@ -71,7 +76,11 @@ private:
     double Deadline(const TContact& c) const;   // frames until it fails the mission, or a large number
     bool ShellsIncoming() const;
     int PredictedHitsOnMe(int frames) const;
-    bool GunsWouldHit(const TContact** hit) const;
+    bool GunsWouldHit(const TContact** hit, bool lead) const;
+    const TContact* SightOnTarget() const;
+    const TContact* RocketOnNose() const;
+    int MaxHitPoints() const;
+    double Noise();                   // -1 .. 1 from the pilot's own generator
     const TContact* RocketWouldHit() const;
     const TContact* BombWouldHit() const;
     void PredictGround(const TContact& c, int frames, double& x, double& y) const;
@@ -94,4 +103,7 @@ private:
     bool WingmenCalled = false;
     int AirGoals = 0, GroundGoals = 0;
     std::string NoteText;
+    TControls Last;
+    double AimBias = 0;
+    uint32_t NoiseState = 0;
 };

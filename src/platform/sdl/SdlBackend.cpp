@@ -125,6 +125,14 @@ void TSdlBackend::SetActive(bool active)
     if (Form) Guarded([&] { Form->Timer().SetAppActive(active); });
 }
 
+// mended: frames stop while a box or a menu is open, and the first frame after it would otherwise
+// move the world by all the time it stood open; that time is no game time, as the timer already
+// treats the time the application was inactive.
+void TSdlBackend::RestartLag()
+{
+    if (Form && Form->Timer().Enabled()) Form->Timer().SetEnabled(true);
+}
+
 void TSdlBackend::ReportError(const std::string& cp932Message)
 {
     try {
@@ -264,7 +272,9 @@ void TSdlBackend::RunModal(const std::function<bool()>& drawBox)
     ShowWindow();
     if (ModalDepth++ == 0) SDL_StartTextInput();
     bool open = true;
-    while (open && !QuitRequested) {   // a quit request closes the box; the main loop then closes the window
+    // A quit request closes the box; the main loop then closes the window.
+    for (int pass = 0; open && !QuitRequested; ++pass) {
+        if (OnModalPass) OnModalPass(pass);
         PumpEvents(true);
         BuildWidgets(&drawBox, &open);
         DisplayDev.PresentAgain();
@@ -272,6 +282,7 @@ void TSdlBackend::RunModal(const std::function<bool()>& drawBox)
     if (--ModalDepth == 0) SDL_StopTextInput();
     // The lists drawn last hold the box: build them once more without it.
     BuildWidgets(nullptr, nullptr);
+    RestartLag();
 }
 
 void TSdlBackend::PumpOnce()
@@ -300,8 +311,11 @@ void TSdlBackend::Run(TFormHost& form)
         RunActions();
         if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) continue;
 
+        // An open menu holds the frames, as the menu loop of a window does.
+        if (MenuWasOpen && !GuiDev.MenuOpen()) RestartLag();
+        MenuWasOpen = GuiDev.MenuOpen();
         const uint32_t presents = VideoDev.PresentCount();
-        if (!GuiDev.MenuOpen()) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
+        if (!MenuWasOpen) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
         if (VideoDev.PresentCount() != presents) continue;
 
         // No frame showed a picture: keep the last one (and the widgets) on the screen.

@@ -51,6 +51,8 @@ public:
     // false once the box is done. Frames and the form's keys stop meanwhile.
     void RunModal(const std::function<bool()>& drawBox);
     bool InModal() const { return ModalDepth > 0; }
+    // Runs at the start of every pass of a modal loop with the pass number (tests feed events here).
+    std::function<void(int pass)> OnModalPass;
 
     // The executable's folder as the file system names it (UTF-8, trailing '/').
     std::string ExeDirUtf8() const;
@@ -73,6 +75,7 @@ private:
     void RunActions();
     void UpdateCursor();
     void SetActive(bool active);
+    void RestartLag();
     // Runs a handler of the form; an error it raises goes to the form's error log.
     void Guarded(const std::function<void()>& handler);
     void ReportError(const std::string& cp932Message);
@@ -96,6 +99,7 @@ private:
     bool QuitRequested = false;     // the window's close box (or a quit signal)
     bool Active = false;
     bool CloseMenus = false;
+    bool MenuWasOpen = false;
     int ModalDepth = 0;
     int CursorShown = -1;
 };

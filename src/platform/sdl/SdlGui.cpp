@@ -497,10 +497,13 @@ void TSdlGui::DrawPanel(TPanelModel& panel, int top)
         Edge(list, ImVec2(0, y0), ImVec2(TSdlVideo::kGameWidth, y0 + TSdlVideo::kGameHeight), kShadow, kHighlight);
 
         HintSeen = false;
-        DrawMemo("##MissionMemo", panel.MissionMemoPlace, top, panel.MissionMemoText);
+        // The controls overlap by a pixel here and there. As on the form, the picture and the flat
+        // button are painted on the panel itself, under the memos and the push button, which
+        // stack in the order they were made.
         DrawPaintBox(panel, top);
-        DrawMemo("##MsgMemo", panel.MsgMemoPlace, top, panel.MsgMemoText);
         DrawPanelButton(panel.SpeedButton1, top, true);
+        DrawMemo("##MissionMemo", panel.MissionMemoPlace, top, panel.MissionMemoText);
+        DrawMemo("##MsgMemo", panel.MsgMemoPlace, top, panel.MsgMemoText);
         DrawPanelButton(panel.Open, top, false);
         if (!HintSeen) HintOwner = nullptr;
     }

@@ -39,8 +39,6 @@ public:
     void EndFrame();
     // The last built draw lists when they were built for a target of this height, else null.
     ImDrawData* DrawDataFor(int targetHeight) const;
-    // Drops the last built lists (a modal that drew them has closed).
-    void Invalidate() { Valid = false; }
 
     void DrawMenuBar(TMainMenu& menu);
     void DrawPanel(TPanelModel& panel, int top);

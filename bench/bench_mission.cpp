@@ -1,0 +1,571 @@
+// Cost of whole mission frames: the real main form on the headless back end starts up, opens a
+// stress mission through the external-file menu item and the start button, exactly as movrak-sim
+// does, and each timed step is one idle pass of the message loop that runs one frame of the frame
+// timer (move, dead pass, draw, pause mark, wide map, message line, HUD, sprite pass, present).
+//
+// The stress missions are written by this program (into $MOVRAK_STRESS_DIR, else
+// <temp>/movrak_stress/, with copies of img.dat and mapimg.dat), so the same files serve the
+// movrak-sim soak and speed runs of docs/performance.md:
+//   placed.mis    256 unit entries of every kind, standing or flying their routes
+//   combat.mis    50 fighters in combat, 6 wingmen, two spawners, 198 ground units of every type
+//   badinput.mis  the soak: odd values everywhere, spawners that spawn spawners, churn
+//   allkinds.mis  every kind code 0 to 255 once, with odd values
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "DDUtls/DDUtls.h"
+#include "Level/Mission.h"
+#include "Main/MainForm.h"
+#include "SpriteClasses/Effects.h"
+#include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/Player.h"
+#include "SpriteClasses/Tama.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCentre = 4500;
+constexpr uint32_t kStepMs = 16;
+constexpr int kVkLeft = 37, kVkF = 70;
+constexpr int kWarmUpFrames = 300;
+constexpr int kTimedFrames = 2000;
+
+TSubgoal Goal(uint8_t order, int32_t x, int32_t y)
+{
+    TSubgoal g{};
+    g.Order = order;
+    g.X = x;
+    g.Y = y;
+    return g;
+}
+
+// Four corners about (cx, cy) flown in turn, then round again.
+void Loop(TUnitEntry& e, int32_t cx, int32_t cy, int32_t radius)
+{
+    e.Subgoals[0] = Goal(1, cx - radius, cy - radius);
+    e.Subgoals[1] = Goal(1, cx + radius, cy - radius);
+    e.Subgoals[2] = Goal(1, cx + radius, cy + radius);
+    e.Subgoals[3] = Goal(1, cx - radius, cy + radius);
+    e.Subgoals[4] = Goal(0, 0, 0);
+}
+
+// There and back along x.
+void Shuttle(TUnitEntry& e, int32_t distance)
+{
+    e.Subgoals[0] = Goal(1, e.X + distance, e.Y);
+    e.Subgoals[1] = Goal(1, e.X, e.Y);
+    e.Subgoals[2] = Goal(0, 0, 0);
+}
+
+void SetMessage(TUnitEntry& e, const std::string& cp932)
+{
+    std::memset(e.Message, 0, sizeof e.Message);
+    std::memcpy(e.Message, cp932.data(), std::min(cp932.size(), sizeof e.Message - 1));
+}
+
+bool IsFighterKind(uint8_t kind) { return kind >= ukSpitfire && kind <= ukWmHayabusa; }
+bool IsGroundKind(uint8_t kind)
+{
+    return kind == ukC47 || kind == ukBurenimu || (kind >= ukM3 && kind <= ukLongTent) || kind == ukM3b;
+}
+
+// The map, briefing picture and texts of the first built-in mission, big loadouts, no win or
+// defeat rule: a stress mission runs until its frames are up.
+MissionRecord BaseMission(int32_t startX, int32_t startY, const char* briefing)
+{
+    MissionRecord r;
+    SetMissionDefaults(r);
+    static MissionRecord first;
+    static const bool haveFirst = LoadMission(std::string(MOVRAK_GAME_DIR) + "/1.mis", first, nullptr);
+    if (haveFirst) {
+        std::memcpy(r.TileMap, first.TileMap, sizeof r.TileMap);
+        std::memcpy(r.BriefingImageName, first.BriefingImageName, sizeof r.BriefingImageName);
+    } else {
+        for (int i = 0; i < 900; ++i) r.TileMap[i] = static_cast<uint8_t>(i % 7);
+    }
+    std::memset(r.BriefingText, 0, sizeof r.BriefingText);
+    std::memcpy(r.BriefingText, briefing, std::min(std::strlen(briefing), sizeof r.BriefingText - 1));
+    ScrambleText(r.BriefingText);
+    for (int d = 0; d < 3; ++d) {
+        r.GunRounds[d] = 100000;
+        r.Bombs[d] = 20;
+        r.Rockets[d] = 8;
+    }
+    r.PlayerStartX = startX;
+    r.PlayerStartY = startY;
+    r.WinMode = 1;
+    r.DefeatMode = 0;
+    return r;
+}
+
+// (a) 256 entries of every kind code 1 to 17 on a 16 x 16 grid about the player's start.
+// Spawners and triggers stay idle (limit -1; areas far away), so the count stays 256.
+MissionRecord PlacedMission()
+{
+    MissionRecord r = BaseMission(kCentre, kCentre, "stress: 256 units placed");
+    for (int i = 0; i < 256; ++i) {
+        TUnitEntry& e = r.Units[i];
+        e.Kind = static_cast<uint8_t>(i % 17 + 1);
+        e.IsEnemy = e.Kind == ukWmHayabusa ? 0 : static_cast<uint8_t>(i % 3 != 0);
+        const int col = i % 16, row = i / 16;
+        e.X = kCentre - 1440 + col * 180 + (row % 2) * 90;
+        e.Y = kCentre - 1440 + row * 180;
+        if (IsFighterKind(e.Kind)) {
+            Loop(e, kCentre + (i % 5 - 2) * 80, kCentre + (i % 3 - 1) * 80, 600 + (i % 9) * 100);
+        } else if (e.Kind == ukC47 || e.Kind == ukBurenimu) {
+            Loop(e, kCentre, kCentre, 1300 + (i % 4) * 100);
+            e.Subgoals[1].Order = 3;   // bombing on the second leg
+            e.Subgoals[2] = Goal(1, kCentre + 1300, kCentre - 1300);
+            e.Subgoals[3] = Goal(4, 0, 0);
+            e.Subgoals[4] = Goal(1, kCentre + 1300, kCentre + 1300);
+            e.Subgoals[5] = Goal(1, kCentre - 1300, kCentre + 1300);
+            e.Subgoals[6] = Goal(0, 0, 0);
+        } else if (e.Kind == ukM3 || e.Kind == ukM3b || e.Kind == ukTruck || e.Kind == ukTractor) {
+            Shuttle(e, 300);
+        } else if (e.Kind == ukFletcher) {
+            Shuttle(e, 600);
+        } else if (e.Kind == ukTaikuMG || e.Kind == uk155mm) {
+            e.ExtraValue = (i * 37) % 360;
+        } else if (e.Kind == ukEventTrigger) {
+            e.X = 200 + (i % 8) * 150;
+            e.Y = 200;
+            e.Width = e.Height = 100;
+            SetMessage(e, "TRIGGER");
+        } else if (e.Kind == ukSpawner) {
+            e.SpawnKind = ukSpitfire;
+            e.ExtraValue = 2;
+            e.SpawnLimit = -1;
+        }
+    }
+    return r;
+}
+
+// (b) The opponents' stress mission: 40 enemy fighters of the four enemy types and 10 friendly
+// fighters on crossing routes, 6 wingmen (the first friendly fighters, so they take the six
+// formation slots), an enemy and a friendly spawner that refill the fighters, and 198 ground,
+// naval and transport units of every type on both sides.
+MissionRecord CombatMission()
+{
+    MissionRecord r = BaseMission(kCentre, kCentre, "stress: combat");
+    int n = 0;
+    for (int i = 0; i < 6; ++i) {
+        TUnitEntry& e = r.Units[n++];
+        e.Kind = ukWmHayabusa;
+        e.IsEnemy = 0;
+        e.X = kCentre - 300;
+        e.Y = kCentre - 300 + i * 100;
+        Loop(e, kCentre, kCentre, 500);
+    }
+    for (int i = 0; i < 10; ++i) {
+        TUnitEntry& e = r.Units[n++];
+        e.Kind = ukWmHayabusa;
+        e.IsEnemy = 0;
+        e.X = kCentre - 800 + i * 160;
+        e.Y = kCentre + 1200;
+        Loop(e, kCentre - (i % 5) * 60, kCentre + (i % 5) * 60, 700 + i * 50);
+    }
+    const uint8_t enemyFighters[4] = {ukSpitfire, ukHurricane, ukP40, ukF6F};
+    for (int i = 0; i < 40; ++i) {
+        TUnitEntry& e = r.Units[n++];
+        e.Kind = enemyFighters[i % 4];
+        e.IsEnemy = 1;
+        e.X = kCentre - 1200 + (i % 8) * 300;
+        e.Y = kCentre - 1500 + (i / 8) * 150;
+        Loop(e, kCentre + (i % 7) * 40, kCentre - (i % 7) * 40, 900 + (i % 5) * 100);
+    }
+    {
+        TUnitEntry& e = r.Units[n++];   // enemy fighters back up to 40
+        e.Kind = ukSpawner;
+        e.IsEnemy = 1;
+        e.SpawnKind = ukP40;
+        e.ExtraValue = 1;
+        e.SpawnLimit = 39;
+        e.X = kCentre + 2000;
+        e.Y = kCentre - 2000;
+        Loop(e, kCentre, kCentre, 1000);
+    }
+    {
+        TUnitEntry& e = r.Units[n++];   // friendly fighters back up to 16
+        e.Kind = ukSpawner;
+        e.IsEnemy = 0;
+        e.SpawnKind = ukWmHayabusa;
+        e.ExtraValue = 0;
+        e.SpawnLimit = 15;
+        e.X = kCentre - 2000;
+        e.Y = kCentre + 2000;
+        Loop(e, kCentre, kCentre, 800);
+    }
+    const uint8_t groundKinds[10] = {ukC47, ukBurenimu, ukM3, ukTruck, ukTractor,
+                                     ukFletcher, ukTaikuMG, uk155mm, ukLongTent, ukM3b};
+    for (int i = 0; n < 256; ++i) {
+        TUnitEntry& e = r.Units[n++];
+        e.Kind = groundKinds[i % 10];
+        e.IsEnemy = static_cast<uint8_t>(i % 3 != 0);
+        e.X = kCentre - 2100 + (i % 14) * 300;
+        e.Y = kCentre - 2100 + (i / 14) * 290;
+        e.ExtraValue = (i * 37) % 360;
+        if (e.Kind == ukC47 || e.Kind == ukBurenimu) {
+            Loop(e, kCentre, kCentre, 1200);
+            e.Subgoals[1].Order = 3;
+            e.Subgoals[2] = Goal(1, kCentre + 1200, kCentre - 1200);
+            e.Subgoals[3] = Goal(4, 0, 0);
+            e.Subgoals[4] = Goal(1, kCentre + 1200, kCentre + 1200);
+            e.Subgoals[5] = Goal(0, 0, 0);
+        } else if (e.Kind == ukM3 || e.Kind == ukM3b || e.Kind == ukTruck || e.Kind == ukTractor) {
+            Shuttle(e, 400);
+        } else if (e.Kind == ukFletcher) {
+            Shuttle(e, 600);
+        }
+    }
+    return r;
+}
+
+// Odd values, each used somewhere.
+constexpr int32_t kOddNumbers[] = {INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1,
+                                   1 << 30, -(1 << 30), 9299, 9300, -300, -301, 100000, -100000, 65535};
+constexpr int kOddCount = sizeof kOddNumbers / sizeof kOddNumbers[0];
+
+// A ground unit that reads order 2 fails the mission, which would end the soak; such an order
+// is moved behind the first order that ends or halts the route, where it is never read.
+void KeepRouteRunning(TUnitEntry& e)
+{
+    for (TSubgoal& g : e.Subgoals) {
+        if (g.Order == 0 || g.Order == 5 || g.Order == 7 || g.Order >= 8) return;
+        if (g.Order == 2) g.Order = 6;
+    }
+}
+
+// A route of every order value with points anywhere in the 32-bit range, except the quarter of
+// the map below and right of (3000, 3000), where the player circles out of the units' way.
+void OddRoute(TUnitEntry& e, int i)
+{
+    for (int j = 0; j < 101; ++j) {
+        const uint8_t order = static_cast<uint8_t>((i * 31 + j * 17 + (i * j) % 7) % 256);
+        int32_t x = kOddNumbers[(i + j) % kOddCount];
+        int32_t y = kOddNumbers[(i * 3 + j * 5 + 1) % kOddCount];
+        if (x > 3000 && y > 3000) y = -y;
+        if (j % 4 == 3) {   // some ordinary points among them
+            x = 200 + (i * 53 + j * 97) % 2800;
+            y = 200 + (i * 71 + j * 37) % 2800;
+        }
+        e.Subgoals[j] = Goal(order, x, y);
+    }
+}
+
+// The soak mission: kinds 1 to 17 (twelve of each) and a spread of codes above 17, every order,
+// IsEnemy 0, 1, 2 and 255, facings and watched indices 0 to 255 and the 32-bit extremes, trigger
+// areas that overflow, messages without terminator and with a broken double-byte character,
+// units placed at the extremes, and spawners of every sort: spawners that spawn spawners,
+// triggers or nothing, spawners that never spawn, and spawners whose units destroy themselves at
+// once (a steady churn of units, debris and sounds). Everything is placed in the upper left of
+// the map; the player circles at (7000, 7000).
+MissionRecord BadInputMission()
+{
+    MissionRecord r = BaseMission(7000, 7000, "stress: bad input soak");
+    struct TSpawnerSetup {
+        uint8_t SpawnKind;
+        int32_t Watch;
+        int32_t Limit;
+        bool SelfDestruct;   // the units it makes destroy themselves on their first route step
+    };
+    static const TSpawnerSetup kSpawners[12] = {
+        {ukSpawner, 2, INT32_MAX, false},    // spawners that spawn spawners, for ever
+        {ukSpitfire, 1, 45, false},
+        {ukWmHayabusa, 0, 20, false},
+        {ukM3, 2, INT32_MAX, true},
+        {ukEventTrigger, 1, INT32_MAX, false},
+        {0, 0, INT32_MAX, false},
+        {200, 1, INT32_MAX, false},
+        {ukBurenimu, 255, INT32_MAX, false},
+        {ukTaikuMG, -1, INT32_MAX, false},
+        {ukP40, INT32_MIN, INT32_MAX, false},
+        {ukSpitfire, 0, INT32_MAX, true},
+        {ukM3b, 1, INT32_MIN, false},
+    };
+    static const uint8_t kSides[4] = {1, 0, 2, 255};
+    int spawners = 0, triggers = 0;
+    for (int i = 0; i < 256; ++i) {
+        TUnitEntry& e = r.Units[i];
+        if (i < 204) e.Kind = static_cast<uint8_t>(i % 17 + 1);
+        else if (i == 204) e.Kind = 0;
+        else if (i == 255) e.Kind = 255;
+        else e.Kind = static_cast<uint8_t>(18 + (i - 205) * 4);
+        e.IsEnemy = kSides[i % 4];
+        e.IsGoal = static_cast<uint8_t>((i * 3) % 256);
+        e.ExtraValue = i % 16 == 1 ? kOddNumbers[(i / 16) % kOddCount] : i;
+        e.SpawnKind = static_cast<uint8_t>(i);
+        e.SpawnLimit = kOddNumbers[i % kOddCount];
+        e.X = 200 + (i * 97) % 2800;
+        e.Y = 200 + (i * 61) % 2800;
+        if (i % 16 == 5) {   // at the extremes, on the sides away from the player
+            static const int32_t kFar[4][2] = {{INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MIN}, {INT32_MIN, 0}, {0, INT32_MIN}};
+            e.X = kFar[(i / 16) % 4][0];
+            e.Y = kFar[(i / 16) % 4][1];
+        }
+        OddRoute(e, i);
+        if (e.Kind == ukSpawner) {
+            const TSpawnerSetup& s = kSpawners[spawners++ % 12];
+            e.SpawnKind = s.SpawnKind;
+            e.ExtraValue = s.Watch;
+            e.SpawnLimit = s.Limit;
+            if (s.SelfDestruct) e.Subgoals[0].Order = 7;
+            if (s.SpawnKind == ukWmHayabusa) e.IsEnemy = 0;
+            if (IsGroundKind(s.SpawnKind)) KeepRouteRunning(e);
+        } else if (e.Kind == ukEventTrigger) {
+            const int t = triggers++;
+            static const int32_t kSizes[6] = {0, 100, -100, INT32_MAX, 3000, 1};
+            e.Width = kSizes[t % 6];
+            e.Height = kSizes[(t + 3) % 6];
+            if (t == 3) {   // right and bottom edges beyond the 32-bit range
+                e.X = INT32_MAX - 10;
+                e.Y = INT32_MAX - 10;
+            }
+            if (t == 4) {   // around the player's circle: fires once, soon after the start
+                e.X = 6500;
+                e.Y = 6500;
+                e.Width = e.Height = 1000;
+            }
+            if (t % 3 == 0) {
+                std::memset(e.Message, 'A', sizeof e.Message);            // no terminator
+            } else if (t % 3 == 1) {
+                std::memset(e.Message, '\x82', sizeof e.Message);         // lead bytes, the last one alone
+                e.Message[sizeof e.Message - 1] = 0;
+            } else {
+                SetMessage(e, "\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57");   // a well-formed CP932 text
+            }
+        } else if (IsGroundKind(e.Kind)) {
+            KeepRouteRunning(e);
+        }
+    }
+    return r;
+}
+
+// Every kind code 0 to 255 once (entry i has kind i), with spawn kinds, watched indices and
+// facings 0 to 255, every order and extreme points; entry 16, the one spawner, spawns spawners.
+MissionRecord AllKindsMission()
+{
+    MissionRecord r = BaseMission(7000, 7000, "stress: every kind code");
+    for (int i = 0; i < 256; ++i) {
+        TUnitEntry& e = r.Units[i];
+        e.Kind = static_cast<uint8_t>(i);
+        e.SpawnKind = static_cast<uint8_t>(i == ukSpawner ? ukSpawner : 255 - i);
+        e.ExtraValue = i;
+        e.SpawnLimit = i == ukSpawner ? INT32_MAX : kOddNumbers[i % kOddCount];
+        e.IsEnemy = static_cast<uint8_t>(255 - i);
+        e.IsGoal = static_cast<uint8_t>(i);
+        e.X = 200 + (i * 97) % 2800;
+        e.Y = 200 + (i * 61) % 2800;
+        e.Width = kOddNumbers[(i + 3) % kOddCount];
+        e.Height = kOddNumbers[(i + 7) % kOddCount];
+        std::memset(e.Message, 'M', sizeof e.Message);
+        OddRoute(e, i);
+        if (IsGroundKind(e.Kind)) KeepRouteRunning(e);
+    }
+    return r;
+}
+
+// The folder the stress runs treat as the game's own; written once per process.
+const std::string& StressDir()
+{
+    static const std::string dir = [] {
+        const char* env = std::getenv("MOVRAK_STRESS_DIR");
+        const fs::path path = env && *env ? fs::path(env) : fs::temp_directory_path() / "movrak_stress";
+        fs::create_directories(path);
+        for (const char* name : {"img.dat", "mapimg.dat"})
+            fs::copy_file(fs::path(MOVRAK_GAME_DIR) / name, path / name, fs::copy_options::overwrite_existing);
+        SaveMission(PlacedMission(), (path / "placed.mis").string());
+        SaveMission(CombatMission(), (path / "combat.mis").string());
+        SaveMission(BadInputMission(), (path / "badinput.mis").string());
+        SaveMission(AllKindsMission(), (path / "allkinds.mis").string());
+        std::string s = path.string();
+        if (s.back() != '/') s += '/';
+        return s;
+    }();
+    return dir;
+}
+
+// The program as movrak-sim runs it, up to the first mission frame; then the player holds left
+// (a steady circle) and the wingmen are called into formation.
+class TMissionRun {
+public:
+    TMissionRun(const std::string& mission, int difficulty, uint32_t seed) : Backend(StressDir())
+    {
+        Backend.ClockDev.Now = 100000u + seed;
+        SetRandSeed(seed);
+        Form = std::make_unique<TMainForm>(Backend);
+        Backend.Attach(*Form);
+        Form->Timer().SetClock(&Backend.ClockDev);
+        Form->FormCreate();
+        Backend.SetActive(true);
+        Backend.RunFrames(1, kStepMs);
+        static const char* const kDifficultyItems[3] = {"diff_easy", "diff_normal", "diff_real"};
+        Backend.ClickMenu(kDifficultyItems[difficulty]);
+        Backend.DialogsDev.OpenAnswers.push_back(StressDir() + mission);
+        Backend.ClickMenu("N10");
+        Backend.ClickButton(Form->PanelModel.SpeedButton1);
+        if (Form->Scene != 4 || !PlayerSprite) return;
+        Backend.KeyDown(kVkF);
+        Backend.KeyUp(kVkF);
+        Backend.KeyDown(kVkLeft);
+        InMission = true;
+    }
+
+    bool InMission = false;
+    THeadlessBackend Backend;
+    std::unique_ptr<TMainForm> Form;
+
+    bool Frame() { return Backend.Idle(kStepMs); }
+    TSpriteEngine& Engine() { return Form->SpriteEngine; }
+
+    // Nothing of the measured world dies: the player and, when asked, every unit on the map.
+    void KeepAlive(bool fighters, bool groundUnits)
+    {
+        PlayerSprite->HitPoints = 1000000000;
+        for (int i = 0; i < Engine().AllCount(); ++i) {
+            TSprite* s = Engine().Items(i);
+            if (auto* f = dynamic_cast<TFighter*>(s); f && fighters) f->HitPoints = 1000000;
+            if (auto* u = dynamic_cast<TnoFighter*>(s); u && groundUnits) u->HitPoints = u->MaxHitPoints = 1000000;
+        }
+    }
+};
+
+// The effects of case (c), kept at their numbers between the timed frames.
+class TEffectsKeeper {
+public:
+    void TopUp(TMissionRun& run)
+    {
+        TSpriteEngine& engine = run.Engine();
+        int shots = 0, blasts = 0, puffs = 0, fragments = 0;
+        Owners.clear();
+        for (int i = 0; i < engine.AllCount(); ++i) {
+            TSprite* s = engine.Items(i);
+            if (s->IsDead()) continue;
+            const std::type_info& t = typeid(*s);
+            if (t == typeid(TTama)) shots += static_cast<TTama*>(s)->ShotKind != 1;
+            else if (t == typeid(TExplosion)) ++blasts;
+            else if (t == typeid(TSmoke)) ++puffs;
+            else if (t == typeid(TJIB)) ++fragments;
+            else if (t == typeid(TFighter) && s->Visible) Owners.push_back(s);
+        }
+        const TPlayer& p = *PlayerSprite;
+        OnScreen.clear();
+        for (TSprite* s : Owners)
+            if (std::abs(s->X - p.X) < 300 && std::abs(s->Y - p.Y) < 220) OnScreen.push_back(s);
+        for (; shots < 200; ++shots) {
+            auto* shot = new TTama(&engine);
+            // A third each from the player (their collision pass runs), friendly and enemy fighters.
+            const int who = Next(3);
+            TSprite* owner = PlayerSprite;
+            if (who > 0 && !Owners.empty()) owner = Owners[Next(static_cast<int>(Owners.size()))];
+            shot->Owner = owner;
+            shot->ShotKind = Next(4) == 0 ? 2 : 0;
+            shot->ShotSpeed = shot->ShotKind == 2 ? 0.4f : 2.0f;
+            shot->ShotDir = Next(360);
+            shot->X = p.X + Next(640) - 320;
+            shot->Y = p.Y + Next(480) - 240;
+            shot->AimX = static_cast<int32_t>(p.X) + Next(400) - 200;
+            shot->AimY = static_cast<int32_t>(p.Y) + Next(400) - 200;
+            shot->SetZ(11);
+        }
+        for (; blasts < 20; ++blasts) {
+            auto* blast = new TExplosion(&engine);
+            blast->BlastKind = 0;
+            blast->X = p.X + Next(600) - 300;
+            blast->Y = p.Y + Next(440) - 220;
+        }
+        for (; puffs < 50; ++puffs) {   // trailed by the player and the fighters on the screen
+            TSprite* emitter = PlayerSprite;
+            if (!OnScreen.empty() && Next(2)) emitter = OnScreen[Next(static_cast<int>(OnScreen.size()))];
+            LaunchSmokePuff(emitter, 8, 0.1, "Smoke");
+        }
+        static const char* const kDebris[4] = {"P40_JIB", "hayabusa_JIB", "M3_dai_JIB", "C47_JIB"};
+        while (fragments < 100) {
+            const char* name = kDebris[Next(4)];
+            SpawnDebris(&engine, name, static_cast<int32_t>(p.X) + Next(400) - 200, static_cast<int32_t>(p.Y) + Next(300) - 150);
+            fragments += engine.ImageList()->Find(name).PatternCount();
+        }
+    }
+
+private:
+    // Our own generator for the placement, so the game's sequence is not disturbed.
+    int Next(int n)
+    {
+        Seed = Seed * 1103515245u + 12345u;
+        return static_cast<int>((static_cast<uint64_t>(Seed >> 1) * static_cast<uint64_t>(n)) >> 31);
+    }
+    uint32_t Seed = 12345;
+    std::vector<TSprite*> Owners;
+    std::vector<TSprite*> OnScreen;
+};
+
+enum TCase { PlacedFlying, Combat, PlacedWithEffects };
+
+void BM_MissionFrame(benchmark::State& state, TCase which)
+{
+    TMissionRun run(which == Combat ? "combat.mis" : "placed.mis", 1, 20260101);
+    if (!run.InMission) {
+        state.SkipWithError("the stress mission did not start");
+        return;
+    }
+    run.Frame();   // the type set-ups
+    // (a), (c): all 256 stay; (b): the ground units stay, the fighters fall and are refilled.
+    run.KeepAlive(which != Combat, true);
+    TEffectsKeeper effects;
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        if (which == PlacedWithEffects) effects.TopUp(run);
+        run.Frame();
+    }
+
+    std::vector<double> frameUs;
+    frameUs.reserve(kTimedFrames);
+    double sprites = 0, fighters = 0, units = 0;
+    bool stood = false;
+    for (auto _ : state) {
+        if (which == PlacedWithEffects || run.Backend.WavesDev.Plays.size() > 65536) {
+            state.PauseTiming();
+            if (which == PlacedWithEffects) effects.TopUp(run);
+            if (run.Backend.WavesDev.Plays.size() > 65536) run.Backend.WavesDev.Plays.clear();   // the recorder only
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        stood |= !run.Frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        frameUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        sprites += run.Engine().AllCount();
+        fighters += run.Form->EnemyFighterCount + run.Form->FriendlyFighterCount;
+        units += run.Form->NonFighterCount;
+    }
+    if (stood || run.Form->Scene != 4 || !run.Form->PlayerActive()) {
+        state.SkipWithError("the mission left its frame loop (timer stopped, scene changed or player down)");
+        return;
+    }
+    std::sort(frameUs.begin(), frameUs.end());
+    const double n = static_cast<double>(frameUs.size());
+    state.counters["frame_p50_us"] = frameUs[frameUs.size() / 2];
+    state.counters["frame_p99_us"] = frameUs[frameUs.size() * 99 / 100];
+    state.counters["frame_max_us"] = frameUs.back();
+    state.counters["sprites"] = sprites / n;
+    state.counters["fighters"] = fighters / n;
+    state.counters["ground_units"] = units / n;
+}
+BENCHMARK_CAPTURE(BM_MissionFrame, a_256_placed, PlacedFlying)->Unit(benchmark::kMicrosecond)->Iterations(kTimedFrames);
+BENCHMARK_CAPTURE(BM_MissionFrame, b_combat, Combat)->Unit(benchmark::kMicrosecond)->Iterations(kTimedFrames);
+BENCHMARK_CAPTURE(BM_MissionFrame, c_256_placed_effects, PlacedWithEffects)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kTimedFrames);
+
+}  // namespace
