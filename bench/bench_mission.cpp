@@ -4,8 +4,8 @@
 // timer (move, dead pass, draw, pause mark, wide map, message line, HUD, sprite pass, present).
 //
 // The stress missions are written by this program (into $MOVRAK_STRESS_DIR, else
-// <temp>/movrak_stress/, with copies of img.dat and mapimg.dat), so the same files serve the
-// movrak-sim soak and speed runs of docs/performance.md:
+// <temp>/movrak_stress/, with copies of img.dat, mapimg.dat and tair.mis, which the briefing
+// opens with), so the same files serve the movrak-sim soak and speed runs of docs/performance.md:
 //   placed.mis    256 unit entries of every kind, standing or flying their routes
 //   combat.mis    50 fighters in combat, 6 wingmen, two spawners, 198 ground units of every type
 //   badinput.mis  the soak: odd values everywhere, spawners that spawn spawners, churn
@@ -71,6 +71,20 @@ void Shuttle(TUnitEntry& e, int32_t distance)
     e.Subgoals[2] = Goal(0, 0, 0);
 }
 
+// A bomber's round about the centre; it bombs along the top leg only, outside the ground units'
+// area, so the stress missions keep their units for the whole run.
+void BomberRoute(TUnitEntry& e, int32_t radius)
+{
+    const int32_t low = kCentre - radius, high = kCentre + radius;
+    e.Subgoals[0] = Goal(1, low, low);
+    e.Subgoals[1] = Goal(3, 0, 0);
+    e.Subgoals[2] = Goal(1, high, low);
+    e.Subgoals[3] = Goal(4, 0, 0);
+    e.Subgoals[4] = Goal(1, high, high);
+    e.Subgoals[5] = Goal(1, low, high);
+    e.Subgoals[6] = Goal(0, 0, 0);
+}
+
 void SetMessage(TUnitEntry& e, const std::string& cp932)
 {
     std::memset(e.Message, 0, sizeof e.Message);
@@ -112,32 +126,40 @@ MissionRecord BaseMission(int32_t startX, int32_t startY, const char* briefing)
     return r;
 }
 
-// (a) 256 entries of every kind code 1 to 17 on a 16 x 16 grid about the player's start.
-// Spawners and triggers stay idle (limit -1; areas far away), so the count stays 256.
+// (a) 256 entries, every kind code 1 to 17 on both sides, standing or flying their routes and
+// never meeting: each side holds a block of 8 x 16 places, 1000 pixels apart, and its fighters
+// and transports circle over their own block, so no search ever finds an opponent and the count
+// stays 256. The player circles at the near edge of the friendly block. Spawners and triggers
+// stay idle (limit -1; areas far away).
 MissionRecord PlacedMission()
 {
     MissionRecord r = BaseMission(kCentre, kCentre, "stress: 256 units placed");
+    // Kind 7 (15 entries) is always friendly; 113 of the other 241 entries join it, spread evenly.
+    int placed[2] = {0, 0}, others = 0;
     for (int i = 0; i < 256; ++i) {
         TUnitEntry& e = r.Units[i];
         e.Kind = static_cast<uint8_t>(i % 17 + 1);
-        e.IsEnemy = e.Kind == ukWmHayabusa ? 0 : static_cast<uint8_t>(i % 3 != 0);
-        const int col = i % 16, row = i / 16;
-        e.X = kCentre - 1440 + col * 180 + (row % 2) * 90;
+        if (e.Kind == ukWmHayabusa) {
+            e.IsEnemy = 0;
+        } else {
+            e.IsEnemy = (others + 1) * 113 / 241 > others * 113 / 241 ? 0 : 1;
+            ++others;
+        }
+        const int side = e.IsEnemy ? 1 : 0;
+        const int k = placed[side]++ % 128;
+        const int col = k % 8, row = k / 8;
+        // friendly x from 4300 leftwards, enemy x from 5300 rightwards; rows 3060 to 5760
+        e.X = side ? 5300 + col * 180 : 4300 - col * 180;
         e.Y = kCentre - 1440 + row * 180;
+        const int32_t blockX = side ? 5930 : 3670, blockY = kCentre - 90;
         if (IsFighterKind(e.Kind)) {
-            Loop(e, kCentre + (i % 5 - 2) * 80, kCentre + (i % 3 - 1) * 80, 600 + (i % 9) * 100);
+            Loop(e, blockX + (i % 5 - 2) * 40, blockY + (i % 3 - 1) * 80, 250 + (i % 6) * 40);
         } else if (e.Kind == ukC47 || e.Kind == ukBurenimu) {
-            Loop(e, kCentre, kCentre, 1300 + (i % 4) * 100);
-            e.Subgoals[1].Order = 3;   // bombing on the second leg
-            e.Subgoals[2] = Goal(1, kCentre + 1300, kCentre - 1300);
-            e.Subgoals[3] = Goal(4, 0, 0);
-            e.Subgoals[4] = Goal(1, kCentre + 1300, kCentre + 1300);
-            e.Subgoals[5] = Goal(1, kCentre - 1300, kCentre + 1300);
-            e.Subgoals[6] = Goal(0, 0, 0);
+            Loop(e, side ? blockX + 200 : blockX - 200, blockY, 300);
         } else if (e.Kind == ukM3 || e.Kind == ukM3b || e.Kind == ukTruck || e.Kind == ukTractor) {
-            Shuttle(e, 300);
+            Shuttle(e, side ? 150 : -150);
         } else if (e.Kind == ukFletcher) {
-            Shuttle(e, 600);
+            Shuttle(e, side ? 300 : -300);
         } else if (e.Kind == ukTaikuMG || e.Kind == uk155mm) {
             e.ExtraValue = (i * 37) % 360;
         } else if (e.Kind == ukEventTrigger) {
@@ -157,7 +179,9 @@ MissionRecord PlacedMission()
 // (b) The opponents' stress mission: 40 enemy fighters of the four enemy types and 10 friendly
 // fighters on crossing routes, 6 wingmen (the first friendly fighters, so they take the six
 // formation slots), an enemy and a friendly spawner that refill the fighters, and 198 ground,
-// naval and transport units of every type on both sides.
+// naval and transport units of every type, 99 on each side. The fighters fight over the whole
+// area; the ground units of the two sides stand in blocks north and south of the player, out of
+// each other's reach, so they fall to the fighters only and most of them last the run.
 MissionRecord CombatMission()
 {
     MissionRecord r = BaseMission(kCentre, kCentre, "stress: combat");
@@ -176,7 +200,7 @@ MissionRecord CombatMission()
         e.IsEnemy = 0;
         e.X = kCentre - 800 + i * 160;
         e.Y = kCentre + 1200;
-        Loop(e, kCentre - (i % 5) * 60, kCentre + (i % 5) * 60, 700 + i * 50);
+        Loop(e, kCentre - (i % 5) * 60, kCentre - 600 + (i % 5) * 60, 700 + i * 50);
     }
     const uint8_t enemyFighters[4] = {ukSpitfire, ukHurricane, ukP40, ukF6F};
     for (int i = 0; i < 40; ++i) {
@@ -184,8 +208,8 @@ MissionRecord CombatMission()
         e.Kind = enemyFighters[i % 4];
         e.IsEnemy = 1;
         e.X = kCentre - 1200 + (i % 8) * 300;
-        e.Y = kCentre - 1500 + (i / 8) * 150;
-        Loop(e, kCentre + (i % 7) * 40, kCentre - (i % 7) * 40, 900 + (i % 5) * 100);
+        e.Y = kCentre - 2500 + (i / 8) * 150;
+        Loop(e, kCentre + (i % 7) * 40, kCentre - 1500 - (i % 7) * 40, 600 + (i % 5) * 100);
     }
     {
         TUnitEntry& e = r.Units[n++];   // enemy fighters back up to 40
@@ -196,7 +220,7 @@ MissionRecord CombatMission()
         e.SpawnLimit = 39;
         e.X = kCentre + 2000;
         e.Y = kCentre - 2000;
-        Loop(e, kCentre, kCentre, 1000);
+        Loop(e, kCentre, kCentre - 1500, 800);
     }
     {
         TUnitEntry& e = r.Units[n++];   // friendly fighters back up to 16
@@ -207,28 +231,25 @@ MissionRecord CombatMission()
         e.SpawnLimit = 15;
         e.X = kCentre - 2000;
         e.Y = kCentre + 2000;
-        Loop(e, kCentre, kCentre, 800);
+        Loop(e, kCentre, kCentre - 600, 900);
     }
     const uint8_t groundKinds[10] = {ukC47, ukBurenimu, ukM3, ukTruck, ukTractor,
                                      ukFletcher, ukTaikuMG, uk155mm, ukLongTent, ukM3b};
     for (int i = 0; n < 256; ++i) {
         TUnitEntry& e = r.Units[n++];
         e.Kind = groundKinds[i % 10];
-        e.IsEnemy = static_cast<uint8_t>(i % 3 != 0);
-        e.X = kCentre - 2100 + (i % 14) * 300;
-        e.Y = kCentre - 2100 + (i / 14) * 290;
+        e.IsEnemy = static_cast<uint8_t>(i % 2);
+        const int k = i / 2, col = k % 14, row = k / 14;
+        // enemy rows from y 3600 northwards, friendly rows from y 5400 southwards
+        e.X = kCentre - 1950 + col * 300;
+        e.Y = e.IsEnemy ? 3600 - row * 290 : 5400 + row * 290;
         e.ExtraValue = (i * 37) % 360;
         if (e.Kind == ukC47 || e.Kind == ukBurenimu) {
-            Loop(e, kCentre, kCentre, 1200);
-            e.Subgoals[1].Order = 3;
-            e.Subgoals[2] = Goal(1, kCentre + 1200, kCentre - 1200);
-            e.Subgoals[3] = Goal(4, 0, 0);
-            e.Subgoals[4] = Goal(1, kCentre + 1200, kCentre + 1200);
-            e.Subgoals[5] = Goal(0, 0, 0);
+            BomberRoute(e, 3000 + (i % 4) * 100);
         } else if (e.Kind == ukM3 || e.Kind == ukM3b || e.Kind == ukTruck || e.Kind == ukTractor) {
-            Shuttle(e, 400);
+            Shuttle(e, 200);
         } else if (e.Kind == ukFletcher) {
-            Shuttle(e, 600);
+            Shuttle(e, 250);
         }
     }
     return r;
@@ -385,7 +406,7 @@ const std::string& StressDir()
         const char* env = std::getenv("MOVRAK_STRESS_DIR");
         const fs::path path = env && *env ? fs::path(env) : fs::temp_directory_path() / "movrak_stress";
         fs::create_directories(path);
-        for (const char* name : {"img.dat", "mapimg.dat"})
+        for (const char* name : {"img.dat", "mapimg.dat", "tair.mis"})
             fs::copy_file(fs::path(MOVRAK_GAME_DIR) / name, path / name, fs::copy_options::overwrite_existing);
         SaveMission(PlacedMission(), (path / "placed.mis").string());
         SaveMission(CombatMission(), (path / "combat.mis").string());
@@ -399,10 +420,10 @@ const std::string& StressDir()
 }
 
 // The program as movrak-sim runs it, up to the first mission frame; then the player holds left
-// (a steady circle) and the wingmen are called into formation.
+// (a steady circle) and, when asked, calls the wingmen into formation.
 class TMissionRun {
 public:
-    TMissionRun(const std::string& mission, int difficulty, uint32_t seed) : Backend(StressDir())
+    TMissionRun(const std::string& mission, int difficulty, uint32_t seed, bool callWingmen) : Backend(StressDir())
     {
         Backend.ClockDev.Now = 100000u + seed;
         SetRandSeed(seed);
@@ -418,8 +439,10 @@ public:
         Backend.ClickMenu("N10");
         Backend.ClickButton(Form->PanelModel.SpeedButton1);
         if (Form->Scene != 4 || !PlayerSprite) return;
-        Backend.KeyDown(kVkF);
-        Backend.KeyUp(kVkF);
+        if (callWingmen) {
+            Backend.KeyDown(kVkF);
+            Backend.KeyUp(kVkF);
+        }
         Backend.KeyDown(kVkLeft);
         InMission = true;
     }
@@ -516,7 +539,7 @@ enum TCase { PlacedFlying, Combat, PlacedWithEffects };
 
 void BM_MissionFrame(benchmark::State& state, TCase which)
 {
-    TMissionRun run(which == Combat ? "combat.mis" : "placed.mis", 1, 20260101);
+    TMissionRun run(which == Combat ? "combat.mis" : "placed.mis", 1, 1, which == Combat);
     if (!run.InMission) {
         state.SkipWithError("the stress mission did not start");
         return;
@@ -532,7 +555,7 @@ void BM_MissionFrame(benchmark::State& state, TCase which)
 
     std::vector<double> frameUs;
     frameUs.reserve(kTimedFrames);
-    double sprites = 0, fighters = 0, units = 0;
+    double sprites = 0, fighters = 0, units = 0, shots = 0;
     bool stood = false;
     for (auto _ : state) {
         if (which == PlacedWithEffects || run.Backend.WavesDev.Plays.size() > 65536) {
@@ -548,6 +571,7 @@ void BM_MissionFrame(benchmark::State& state, TCase which)
         sprites += run.Engine().AllCount();
         fighters += run.Form->EnemyFighterCount + run.Form->FriendlyFighterCount;
         units += run.Form->NonFighterCount;
+        for (int i = 0; i < run.Engine().AllCount(); ++i) shots += typeid(*run.Engine().Items(i)) == typeid(TTama);
     }
     if (stood || run.Form->Scene != 4 || !run.Form->PlayerActive()) {
         state.SkipWithError("the mission left its frame loop (timer stopped, scene changed or player down)");
@@ -561,6 +585,7 @@ void BM_MissionFrame(benchmark::State& state, TCase which)
     state.counters["sprites"] = sprites / n;
     state.counters["fighters"] = fighters / n;
     state.counters["ground_units"] = units / n;
+    state.counters["shots"] = shots / n;   // bullets, shells and sight probes
 }
 BENCHMARK_CAPTURE(BM_MissionFrame, a_256_placed, PlacedFlying)->Unit(benchmark::kMicrosecond)->Iterations(kTimedFrames);
 BENCHMARK_CAPTURE(BM_MissionFrame, b_combat, Combat)->Unit(benchmark::kMicrosecond)->Iterations(kTimedFrames);

@@ -11,6 +11,11 @@ TEST(MainHud, PercentagesRoundHalvesToEven)
     for (auto c : {Case{0.625, 62}, Case{2500 / 5000.0, 50}, Case{1.0, 100}, Case{0.5, 50}, Case{0.375, 38},
                    Case{0.0, 0}, Case{0.9f, 90}, Case{4999 / 5000.0, 100}, Case{25 / 5000.0, 0}})
         EXPECT_EQ(HudPercent(c.share), c.want) << c.share;
+    // The evade share: EvadeTime / 5000 x 100, where an exact half goes to the even neighbour.
+    struct Evade { int32_t evadeTime; int want; };
+    for (auto c : {Evade{2500, 50}, Evade{2725, 54}, Evade{2875, 58}, Evade{25, 0}, Evade{75, 2}, Evade{0, 0},
+                   Evade{4975, 100}, Evade{5000, 100}})
+        EXPECT_EQ(HudPercentOf(c.evadeTime, 5000), c.want) << c.evadeTime;
 }
 
 TEST(MainHud, RadarSeesAheadInACone)
@@ -122,6 +127,45 @@ TEST(MainHud, TextsAreWhiteAtTheirPlaces)
                     PlayerSprite->SightY + 8),
               3)
         << "the sight marker";
+}
+
+TEST(MainHud, TextsSayExactlyWhatTheRulesSay)
+{
+    THudGame game;
+    TMainForm& form = *game.Form;
+    TPlayer& p = *PlayerSprite;
+    p.HitPoints = 321;
+    p.Throttle = 0.625f;
+    p.EvadeTime = 2725 - 16;   // the next move adds its 16 ms before the HUD is drawn
+    p.Bombs = 7;
+    p.Rockets = 9;
+    ASSERT_TRUE(p.Guns);
+    p.Guns->GunAmmo[0] = 123;
+    p.Guns->GunAmmo[1] = 45;
+    form.Score = 4321;
+    ASSERT_EQ(game.Frames(1), 1);
+    ASSERT_EQ(p.EvadeTime, 2725);
+
+    // The same texts drawn by hand at the places of the rules.
+    TSurface want(640, 480);
+    want.SetTextRenderer(&form.DXDraw.Text());
+    want.Fill(0);
+    const TFontSpec font{Sjis(u8"ＭＳ Ｐゴシック"), 12};
+    const char8_t* rows[5] = {u8"ＨＰ: 321", u8"速度: 62%", u8"回避: 54%", u8"機銃: 123,45", u8"爆弾: 7 ロケット: 9"};
+    for (int i = 0; i < 5; ++i) want.TextOut(10, 10 + 20 * i, Sjis(rows[i]), font, form.ColorWhite);
+    const std::string score = "SCORE: 4321";
+    want.TextOut(320 - want.TextWidth(score, font) / 2, 0, score, font, form.ColorWhite);
+
+    int ink = 0, differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 460; ++x) {
+            const bool shown = game.At(x, y) == form.ColorWhite;
+            const bool wanted = want.PixelAt(x, y) == form.ColorWhite;
+            ink += wanted;
+            differing += shown != wanted;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(MainHud, GunRoundsReadOnlyWhileTheTableExists)

@@ -175,6 +175,9 @@ TEST(MainMenus, TargetPathReplacesTheExtension)
                    Case{"/a.b/test", "/a.b/test.mis"}, Case{"/a/x.tar.msr", "/a/x.tar.mis"},
                    Case{"/a/T.MSR", "/a/T.mis"}, Case{"/a/.msr", "/a/.mis"}})
         EXPECT_EQ(MissionTargetPath(c.script), c.want) << c.script;
+    // The second byte of 表 is a backslash; it is no folder separator.
+    EXPECT_EQ(MissionTargetPath(Sjis(u8"/a/x.表")), "/a/x.mis");
+    EXPECT_EQ(MissionTargetPath(Sjis(u8"/a/表.msr")), Sjis(u8"/a/表.mis"));
 }
 
 TEST(MainMenus, ScoreRecordOpensTheLogCreatingItFirst)

@@ -73,6 +73,10 @@ TEST(MainMission, UnlockKeyByFileNameFromAnyFolder)
         EXPECT_EQ(UnlockKeyFor(c.file), c.key ? c.key : "") << c.file;
     }
     EXPECT_EQ(UpperFileName("/a/b/my1.mis"), "MY1.MIS");
+    // Double-byte names keep their characters whole: the second byte of 表 is a backslash and that
+    // of ヂ a lower-case letter.
+    EXPECT_EQ(UpperFileName(Sjis(u8"/a/表ヂa.mis")), Sjis(u8"表ヂA.MIS"));
+    EXPECT_EQ(UnlockKeyFor(Sjis(u8"/表/1.mis")), "2");
 }
 
 TEST(MainMission, FiveAndUserMissionsWriteNoKeyButAScoreLine)
@@ -460,6 +464,38 @@ TEST(MainMission, APlayerOutsideMeetsAP40OnThe302ndFrame)
     EXPECT_LT(p40->X, PlayerSprite->X + 320);
     game.Frames(302);
     EXPECT_EQ(game.Count<TFighter>(), 2) << "and every 302 frames";
+}
+
+}  // namespace
+
+namespace {
+
+// kept: the count is not reset when the player comes back inside, so the next stay outside
+// meets its P40 sooner.
+TEST(MainMission, PursuitTimerKeepsItsCountWhenThePlayerComesBack)
+{
+    TGame game;
+    auto record = SmallMission("back inside");
+    record->WinMode = 1;
+    record->PlayerStartX = 20000;
+    record->PlayerStartY = 20000;
+    game.Dir.Save("back.mis", *record);
+    game.Start();
+    game.StartMission("back.mis");
+    game.Frames(100);
+    ASSERT_EQ(game.Form->PursuitTimer, 100);
+    PlayerSprite->X = 4500;
+    PlayerSprite->Y = 4500;
+    game.Frames(50);
+    ASSERT_TRUE(InPlayArea(PlayerSprite->CenterX, PlayerSprite->CenterY));
+    EXPECT_EQ(game.Form->PursuitTimer, 100) << "inside, the count stands";
+    PlayerSprite->X = -5000;
+    PlayerSprite->Y = 4500;
+    game.Frames(201);
+    EXPECT_EQ(game.Count<TFighter>(), 0);
+    EXPECT_EQ(game.Form->PursuitTimer, 301);
+    game.Frames(1);
+    EXPECT_EQ(game.Count<TFighter>(), 1) << "202 frames outside after coming back, not 302";
 }
 
 }  // namespace

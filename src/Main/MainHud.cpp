@@ -47,7 +47,7 @@ void TMainForm::DrawHud()
     AppendInt(s[1], HudPercent(p.Throttle));
     s[1] += '%';
     s[2].assign(t.HudEvade);
-    AppendInt(s[2], HudPercent(p.EvadeTime / 5000.0));
+    AppendInt(s[2], HudPercentOf(p.EvadeTime, 5000));
     s[2] += '%';
     s[3].assign(t.HudGuns);
     // The gun table is released when the aircraft is destroyed; an evade afterwards must not read it.

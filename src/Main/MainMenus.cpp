@@ -24,16 +24,6 @@ bool IsWebAddress(const std::string& url)
 
 }  // namespace
 
-// The path with its extension replaced by ".mis" (a name without one gets ".mis" added).
-std::string MissionTargetPath(const std::string& scriptPath)
-{
-    const size_t slash = scriptPath.find_last_of("/\\");
-    const size_t dot = scriptPath.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return scriptPath + ".mis";
-    return scriptPath.substr(0, dot) + ".mis";
-}
-
 void TMainForm::BuildMenus()
 {
     const TMainTexts& t = MainTexts();

@@ -25,13 +25,37 @@ int32_t ClampToInt32(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The last folder separator of a CP932 path, or npos. A backslash is one only as a character of
+// its own: the second byte of a double-byte character (表 is 0x95 0x5C) is not a separator.
+size_t LastSeparator(const std::string& path)
+{
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+        } else if (c == '/' || c == '\\') {
+            last = i;
+        }
+    }
+    return last;
+}
+
 std::string BareFileName(const std::string& path)
 {
-    const size_t slash = path.find_last_of("/\\");
+    const size_t slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
+
+std::string MissionTargetPath(const std::string& scriptPath)
+{
+    const size_t slash = LastSeparator(scriptPath);
+    const size_t dot = scriptPath.find_last_of('.');   // '.' is never part of a double-byte character
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return scriptPath + ".mis";
+    return scriptPath.substr(0, dot) + ".mis";
+}
 
 std::string UpperFileName(const std::string& missionFileName) { return AsciiUpper(BareFileName(missionFileName)); }
 
@@ -46,6 +70,8 @@ std::string UnlockKeyFor(const std::string& missionFileName)
 }
 
 int32_t HudPercent(double share) { return ClampToInt32(WideRound(share * 100)); }
+
+int32_t HudPercentOf(double value, double whole) { return ClampToInt32(WideRound(value * 100 / whole)); }
 
 bool RadarVisible(int32_t playerCenterX, int32_t playerCenterY, int32_t heading, int32_t unitCenterX,
                   int32_t unitCenterY)

@@ -18,6 +18,9 @@ std::string UpperFileName(const std::string& missionFileName);
 
 // HUD percentages: value x 100 rounded, halves to even.
 int32_t HudPercent(double share);
+// value / whole x 100, rounded halves to even; multiplied before dividing, so an exact half
+// (an EvadeTime of 2725 is 54.5) stays a half.
+int32_t HudPercentOf(double value, double whole);
 // The radar sees 1000 px ahead in a 90-degree cone and 500 px all round.
 bool RadarVisible(int32_t playerCenterX, int32_t playerCenterY, int32_t heading, int32_t unitCenterX,
                   int32_t unitCenterY);

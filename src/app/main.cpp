@@ -1,6 +1,7 @@
 // The program entry: the application, its title, the main form and the message loop.
 #include <SDL.h>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
 {
     (void)argc;
     (void)argv;
+    // The score log and the error log write dates in the user's locale; the game never sets it itself.
+    std::setlocale(LC_TIME, "");
     static const std::string kTitle = Sjis(u8"雲翼記 「モヴラク作戦」 Ver2.11");
     // The name the sound server and the desktop show for us.
     SDL_SetHint(SDL_HINT_APP_NAME, reinterpret_cast<const char*>(u8"雲翼記 「モヴラク作戦」"));

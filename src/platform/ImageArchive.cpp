@@ -9,6 +9,7 @@
 // All numbers are little-endian. The reader checks every length against the bytes that are really
 // there before it looks at them, so a damaged file is reported and never read past its end.
 #include "ImageArchive.h"
+#include "Text.h"
 
 #include <zlib.h>
 
@@ -167,7 +168,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& pixels)
 
 TImageArchive ReadImageArchive(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(NativePath(path), std::ios::binary);
     if (!file) Fail(path, kCannotOpen);
     file.seekg(0, std::ios::end);
     const std::streamoff length = file.tellg();
@@ -298,7 +299,7 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
     }
     SetU32(out, 12, static_cast<uint32_t>(out.size()));
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(NativePath(path), std::ios::binary | std::ios::trunc);
     if (!file) Fail(path, kCannotWrite);
     file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     file.close();

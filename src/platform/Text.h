@@ -54,3 +54,8 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> Impl;
 };
+
+// The file-system name of a game path. Game paths are CP932 bytes; Linux names files in UTF-8.
+// A path that already is in file-system bytes (a caller that did not convert) is used as it is
+// when only that reading names something.
+std::string NativePath(const std::string& cp932Path);

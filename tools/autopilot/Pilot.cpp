@@ -59,6 +59,9 @@ bool CornerOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int b
 TPilot::TPilot(const TMainForm& form, TPilotSettings settings)
     : Form(form), Settings(settings), NoiseState(settings.Seed * 2654435761u + 12345u)
 {
+    // The less skilled fix their eyes on the objective and notice a fighter on their tail late.
+    if (Settings.Skill == 2) Settings.ThreatRange = std::min(Settings.ThreatRange, 600);
+    if (Settings.Skill <= 1) Settings.ThreatRange = std::min(Settings.ThreatRange, 250);
 }
 
 double TPilot::Noise()
@@ -161,13 +164,30 @@ void TPilot::Look(long frame)
         it = it->second.Life->Sprite ? std::next(it) : Memory.erase(it);
 }
 
-// Frames until the unit reaches a route point that fails the mission; kNever when its route has none.
+// Frames until the unit does the mission harm: reaches a route point that fails the mission, or, in a
+// mission with our own objectives to keep, comes within reach of one of them. kNever when neither.
 double TPilot::Deadline(const TContact& c) const
 {
+    if (!c.IsEnemy) return kNever;
+    double deadline = kNever;
+    if (Form.CurrentMission.DefeatMode == 1) {
+        if (c.AttacksFriend) return 150;
+        const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
+        // Bombers and ground units; fighters count once they attack (above).
+        if (n && (n->UnitType == 1 || !c.Flying)) {
+            const double reach = n->UnitType == 1 ? 500 : n->UnitType == 2 || n->UnitType == 3 ? 550 : 400;
+            double speed = std::max(std::hypot(c.VX, c.VY), n->BaseSpeed * Settings.StepMs * 0.8);
+            double nearest = kNever;
+            for (const TContact& f : Contacts)
+                if (!f.IsEnemy && f.IsGoal) nearest = std::min(nearest, std::hypot(f.CX - c.CX, f.CY - c.CY));
+            if (nearest < kNever && speed > 0.01) deadline = std::max(0.0, nearest - reach) / speed;
+            else if (nearest < kNever && nearest <= reach) deadline = 0;
+        }
+    }
     const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
-    if (!n || !c.IsEnemy) return kNever;
+    if (!n) return deadline;
     double speed = n->BaseSpeed * (n->SpeedFactor > 0 ? n->SpeedFactor : 1.0) * Settings.StepMs;
-    if (speed <= 0) return kNever;
+    if (speed <= 0) return deadline;
     double x = n->X, y = n->Y, length = 0;
     int index = std::clamp(n->SubgoalIndex, 0, 100);
     for (int guard = 0; guard < 250; ++guard) {
@@ -179,13 +199,13 @@ double TPilot::Deadline(const TContact& c) const
             x = g.X;
             y = g.Y;
             break;
-        case 2: return length / speed;
+        case 2: return std::min(deadline, length / speed);
         case 3: case 4: case 6: break;
-        default: return kNever;   // halts or blows itself up
+        default: return deadline;   // halts or blows itself up
         }
-        if (++index > 100) return kNever;
+        if (++index > 100) return deadline;
     }
-    return kNever;
+    return deadline;
 }
 
 // Where a unit's centre will be after `frames` frames: along its route for a driving unit,
@@ -389,7 +409,7 @@ const TContact* TPilot::ChooseTarget(long frame)
     const bool defend = Form.CurrentMission.DefeatMode == 1;
     double minSlack = kNever;
     for (const TContact& c : Contacts)
-        if (c.IsEnemy && c.IsGoal) {
+        if (c.IsEnemy && (c.IsGoal || defend)) {
             const double slack = Deadline(c) - std::hypot(c.CX - MeX, c.CY - MeY) / 5;
             minSlack = std::min(minSlack, slack);
         }
@@ -399,20 +419,18 @@ const TContact* TPilot::ChooseTarget(long frame)
         if (!c.IsEnemy) continue;
         const double dist = std::hypot(c.CX - MeX, c.CY - MeY);
         const double turn = std::fabs(Wrap180(HeadingTo(c.CX, c.CY) - Heading));
+        const double deadline = Deadline(c);
+        const bool threat = c.IsFighter && c.AttacksPlayer && dist < Settings.ThreatRange;
+        if (!c.IsGoal && !threat && !(defend && deadline < 3000) && !(c.IsFighter && dist < 450)) continue;
         double cost = dist + 2 * turn;
-        if (c.IsGoal) {
-            const double slack = Deadline(c) - dist / 5;
-            if (slack < 2500) cost -= (2500 - slack) * 4;
-        } else if (c.IsFighter && c.AttacksPlayer && dist < Settings.ThreatRange) {
+        // The nearer the harm it will do, the sooner it must go.
+        const double slack = deadline - dist / 5;
+        if (slack < 2500) cost -= (2500 - slack) * 4;
+        if (threat) {
             cost -= 400;
             if (minSlack < 700) cost += 3000;
-        } else if (c.AttacksFriend && defend && dist < 2500) {
-            cost += 300;
-        } else if (c.IsFighter && dist < 450) {
-            cost += 800;
-        } else {
-            continue;
         }
+        if (!c.IsGoal && !threat) cost += 300;
         if (c.Key == TargetKey) cost -= 300;
         if (cost < bestCost) {
             bestCost = cost;
@@ -473,6 +491,9 @@ TControls TPilot::Decide(long frame)
         } else {
             Extending = false;
         }
+        // A target beyond the edge is met at the edge: out there the pursuers come.
+        ax = std::clamp(ax, 150.0, 8850.0);
+        ay = std::clamp(ay, 150.0, 8850.0);
         want = Extending ? Heading : HeadingTo(ax, ay);
         std::snprintf(what, sizeof what, "target %s%s%d hp %d at %.0f,%.0f dist %.0f%s",
                       target->IsFighter ? "F" : "U", target->IsGoal ? "g" : "", target->Type, target->HitPoints,

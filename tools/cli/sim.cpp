@@ -64,6 +64,7 @@ struct TOptions {
     std::string Dir;
     int Difficulty = -1;
     uint32_t Seed = 0;
+    long SeedGiven = 0;     // as written on the command line (a negative seed is printed as such)
     uint32_t Step = 16;
     long Frames = 36000;
     std::string Input;
@@ -81,7 +82,11 @@ long ParseNumber(const std::string& text, const char* what, long low, long high)
 {
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
+    // Decimal, or hexadecimal after 0x; a leading zero is no octal prefix ("037" is 37).
+    const size_t digits = text.find_first_not_of("+-");
+    const bool hex = digits != std::string::npos &&
+                     (text.compare(digits, 2, "0x") == 0 || text.compare(digits, 2, "0X") == 0);
+    const long long v = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high)
         UsageError(std::string("bad ") + what + ": '" + text + "'");
     return static_cast<long>(v);
@@ -104,7 +109,8 @@ TOptions ParseOptions(int argc, char** argv)
         } else if (arg == "--difficulty") {
             o.Difficulty = static_cast<int>(ParseNumber(value(), "difficulty", 0, 2));
         } else if (arg == "--seed") {
-            o.Seed = static_cast<uint32_t>(ParseNumber(value(), "seed", -2147483648L, 4294967295L));
+            o.SeedGiven = ParseNumber(value(), "seed", -2147483648L, 4294967295L);
+            o.Seed = static_cast<uint32_t>(o.SeedGiven);
         } else if (arg == "--step") {
             o.Step = static_cast<uint32_t>(ParseNumber(value(), "step", 1, 60000));
         } else if (arg == "--frames") {
@@ -506,7 +512,7 @@ void TSimulation::Print(const std::string& outcome)
     out += "  \"frames\": " + std::to_string(MissionFrames) + ",\n";
     out += "  \"score\": " + std::to_string(Form->Score) + ",\n";
     out += "  \"difficulty\": " + std::to_string(Form->Difficulty) + ",\n";
-    out += "  \"seed\": " + std::to_string(Options.Seed) + ",\n";
+    out += "  \"seed\": " + std::to_string(Options.SeedGiven) + ",\n";
     out += "  \"messages\": [";
     for (size_t i = 0; i < Messages.size(); ++i)
         out += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(Messages[i].first) +

@@ -5,7 +5,8 @@
 // display draws the last built lists over every picture it shows. What the user chose (a menu
 // item, a button) is queued and run by the message loop after the build, so a handler never runs
 // inside a frame or a present. The OnOpen of a menu title is the exception: it runs while the menu
-// is built, before its items are drawn, so the items show its changes at once.
+// is built, before its items are drawn, so the items show its changes at once (it must therefore
+// not open a box of its own).
 #pragma once
 
 #include <SDL.h>

@@ -130,17 +130,18 @@ bool TSdlVideo::WindowToTarget(int x, int y, float& tx, float& ty) const
 void TSdlVideo::Pace()
 {
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t refresh = freq / 60;
+    // Without vertical sync: 60 presents a second. With a vsync that does not wait (a virtual X
+    // server), a little faster, so that should the waiting come back it still sets the pace.
+    const uint64_t interval = freq / (HasVsync ? 75 : 60);
     uint64_t now = SDL_GetPerformanceCounter();
-    if (PaceByClock && LastPresentCounter != 0 && now - LastPresentCounter < refresh) {
-        const uint64_t waitMs = (refresh - (now - LastPresentCounter)) * 1000 / freq;
+    if (PaceByClock && LastPresentCounter != 0 && now - LastPresentCounter < interval) {
+        const uint64_t waitMs = (interval - (now - LastPresentCounter)) * 1000 / freq;
         if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-        while (SDL_GetPerformanceCounter() - LastPresentCounter < refresh) {
+        while (SDL_GetPerformanceCounter() - LastPresentCounter < interval) {
         }
         now = SDL_GetPerformanceCounter();
     }
-    if (!PaceByClock && LastPresentCounter != 0) {
-        // A driver that takes the vsync request but does not wait (a virtual X server): pace ourselves.
+    if (HasVsync && !PaceByClock && LastPresentCounter != 0) {
         if (now - LastPresentCounter < freq / 300) {
             if (++FastPresents >= 30) PaceByClock = true;
         } else {
@@ -148,6 +149,21 @@ void TSdlVideo::Pace()
         }
     }
     LastPresentCounter = now;
+}
+
+void TSdlVideo::PresentedIn(uint64_t ticks)
+{
+    // The vsync waits again (the present itself blocks): leave the pace to it.
+    if (!HasVsync || !PaceByClock) return;
+    if (ticks > SDL_GetPerformanceFrequency() / 500) {
+        if (++BlockingPresents >= 10) {
+            PaceByClock = false;
+            FastPresents = 0;
+            BlockingPresents = 0;
+        }
+    } else {
+        BlockingPresents = 0;
+    }
 }
 
 void TSdlVideo::Present(ImDrawData* widgets)
@@ -167,7 +183,9 @@ void TSdlVideo::Present(ImDrawData* widgets)
     const SDL_Rect dest = Destination();
     SDL_RenderCopy(Render, Target ? Target : GameTexture, nullptr, &dest);
     Pace();
+    const uint64_t before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(Render);
+    PresentedIn(SDL_GetPerformanceCounter() - before);
     LastPresentMs = SDL_GetTicks();
     ++Presents;
 }

@@ -56,6 +56,7 @@ public:
 private:
     void EnsureTarget();
     void Pace();
+    void PresentedIn(uint64_t ticks);
 
     TSdlWindow& Win;
     SDL_Renderer* Render = nullptr;
@@ -66,6 +67,7 @@ private:
     bool MenuWanted = true;
     bool HasVsync = false;
     int FastPresents = 0;          // presents in a row that came quicker than a refresh
+    int BlockingPresents = 0;      // presents in a row that waited for the display
     bool PaceByClock = false;
     uint64_t LastPresentCounter = 0;
     uint32_t LastPresentMs = 0;
