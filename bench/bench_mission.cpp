@@ -127,13 +127,13 @@ MissionRecord BaseMission(int32_t startX, int32_t startY, const char* briefing)
 }
 
 // (a) 256 entries, every kind code 1 to 17 on both sides, standing or flying their routes and
-// never meeting: each side holds a block of 8 x 16 places, 1000 pixels apart, and its fighters
+// never meeting: each side holds a block of 8 x 16 places, 1600 pixels apart, and its fighters
 // and transports circle over their own block, so no search ever finds an opponent and the count
 // stays 256. The player circles at the near edge of the friendly block. Spawners and triggers
 // stay idle (limit -1; areas far away).
 MissionRecord PlacedMission()
 {
-    MissionRecord r = BaseMission(kCentre, kCentre, "stress: 256 units placed");
+    MissionRecord r = BaseMission(4200, kCentre, "stress: 256 units placed");
     // Kind 7 (15 entries) is always friendly; 113 of the other 241 entries join it, spread evenly.
     int placed[2] = {0, 0}, others = 0;
     for (int i = 0; i < 256; ++i) {
@@ -148,10 +148,10 @@ MissionRecord PlacedMission()
         const int side = e.IsEnemy ? 1 : 0;
         const int k = placed[side]++ % 128;
         const int col = k % 8, row = k / 8;
-        // friendly x from 4300 leftwards, enemy x from 5300 rightwards; rows 3060 to 5760
-        e.X = side ? 5300 + col * 180 : 4300 - col * 180;
+        // friendly x from 4000 leftwards, enemy x from 5600 rightwards; rows 3060 to 5760
+        e.X = side ? 5600 + col * 180 : 4000 - col * 180;
         e.Y = kCentre - 1440 + row * 180;
-        const int32_t blockX = side ? 5930 : 3670, blockY = kCentre - 90;
+        const int32_t blockX = side ? 6330 : 3270, blockY = kCentre - 90;
         if (IsFighterKind(e.Kind)) {
             Loop(e, blockX + (i % 5 - 2) * 40, blockY + (i % 3 - 1) * 80, 250 + (i % 6) * 40);
         } else if (e.Kind == ukC47 || e.Kind == ukBurenimu) {

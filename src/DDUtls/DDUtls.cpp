@@ -98,15 +98,19 @@ TCourse AdvanceCourse(const TCourse& course, int32_t moveCount, TPoint target)
         if (c.Dir >= kTwoPi) c.Dir -= kTwoPi;
     }
 
-    int32_t nx = c.CurX, ny = c.CurY;
+    // mended: the new point is formed in 64 bits and kept to the 32-bit range, so an object near
+    // the end of the range stops at it instead of overflowing
+    int64_t nx64 = c.CurX, ny64 = c.CurY;
     if (MovesAlongBearing(c.Mode)) {
         // Measured from the start point each time, so rounding does not pile up.
-        nx = c.StartX + Round(c.Travelled * c.DirCos);
-        ny = c.StartY + Round(c.Travelled * c.DirSin);
+        nx64 = int64_t{c.StartX} + Round(c.Travelled * c.DirCos);
+        ny64 = int64_t{c.StartY} + Round(c.Travelled * c.DirSin);
     } else if (c.Mode == cmHoming) {
-        nx = c.CurX + Round(std::cos(c.Dir) * step);
-        ny = c.CurY + Round(std::sin(c.Dir) * step);
+        nx64 = int64_t{c.CurX} + Round(std::cos(c.Dir) * step);
+        ny64 = int64_t{c.CurY} + Round(std::sin(c.Dir) * step);
     }
+    const int32_t nx = static_cast<int32_t>(std::clamp<int64_t>(nx64, INT32_MIN, INT32_MAX));
+    const int32_t ny = static_cast<int32_t>(std::clamp<int64_t>(ny64, INT32_MIN, INT32_MAX));
 
     c.DirDeg = c.Dir * 180 / kPi;
     c.BearingDeg = c.Bearing * 180 / kPi;

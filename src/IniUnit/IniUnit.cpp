@@ -199,19 +199,7 @@ std::string IniPath(const std::string& fileName)
 
 std::string FileSystemPath(const std::string& cp932Path)
 {
-    bool ascii = true;
-    for (unsigned char c : cp932Path) ascii = ascii && c < 0x80;
-    if (ascii) return cp932Path;
-    // The file system names files in UTF-8. A path that came in as file-system bytes already (a
-    // caller that did not convert) is used as it is when only that reading names something.
-    namespace fs = std::filesystem;
-    const std::string converted = Cp932ToUtf8(cp932Path);
-    std::error_code ec;
-    if (fs::exists(converted, ec)) return converted;
-    if (fs::exists(cp932Path, ec)) return cp932Path;
-    if (fs::exists(fs::path(converted).parent_path(), ec)) return converted;
-    if (fs::exists(fs::path(cp932Path).parent_path(), ec)) return cp932Path;
-    return converted;
+    return NativePath(cp932Path);
 }
 
 bool ParseIniInteger(std::string_view text, int& value)

@@ -8,6 +8,7 @@
 #include "IniUnit/IniUnit.h"
 #include "Level/Mission.h"
 #include "Main/MainForm.h"
+#include "platform/Text.h"
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
 #include "SpriteClasses/Fighter.h"
@@ -206,7 +207,7 @@ void TMainForm::WriteSuccessRecord()
 void TMainForm::AppendScoreLog(const std::string& line)
 {
     const std::string path = WritePath("scores.log");
-    std::ofstream f(path, std::ios::binary | std::ios::app);
+    std::ofstream f(NativePath(path), std::ios::binary | std::ios::app);
     if (!f) throw EGameError(path + MainTexts().ScoreLogUnwritable);
     f << line << "\r\n";
     f.flush();

@@ -141,8 +141,8 @@ void TMainForm::N16Click()
     // Notepad's stand-in is the desktop's editor for the file; it opens only an existing file.
     const std::string path = WritePath("scores.log");
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        std::ofstream create(path, std::ios::binary | std::ios::app);
+    if (!std::filesystem::exists(NativePath(path), ec)) {
+        std::ofstream create(NativePath(path), std::ios::binary | std::ios::app);
     }
     Backend.Shell().OpenFile(path);
 }

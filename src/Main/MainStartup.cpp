@@ -25,13 +25,13 @@ bool FolderWritable(const std::string& dir)
 {
     const std::string probe = dir + ".movrak-write-probe";
     {
-        std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+        std::ofstream f(NativePath(probe), std::ios::binary | std::ios::trunc);
         if (!f) return false;
         f << 'x';
         if (!f.flush()) return false;
     }
     std::error_code ec;
-    std::filesystem::remove(probe, ec);
+    std::filesystem::remove(NativePath(probe), ec);
     return true;
 }
 
@@ -39,7 +39,7 @@ bool FolderWritable(const std::string& dir)
 std::vector<std::string> ReadLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(NativePath(path), std::ios::binary);
     if (!f) return lines;
     std::string line;
     while (std::getline(f, line)) {
@@ -70,7 +70,7 @@ void TMainForm::ChooseWriteDir()
     const std::string dataDir = Backend.UserDataDir();
     if (dataDir.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
+    std::filesystem::create_directories(NativePath(dataDir), ec);
     // When neither folder can be written, writes to the executable's folder fail as usual.
     if (FolderWritable(dataDir)) WriteDir = dataDir;
 }
@@ -204,7 +204,7 @@ void TMainForm::LogException(const std::string& cp932Message)
         const std::string path = WritePath("ERRORS.LOG");
         std::vector<std::string> lines = ReadLines(path);
         lines.push_back(cp932Message + " (" + DateTimeText() + ")");
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        std::ofstream f(NativePath(path), std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines) f << line << "\r\n";
     } catch (...) {
         // The logger itself has nowhere to report to; the program goes on.

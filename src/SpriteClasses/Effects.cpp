@@ -183,8 +183,8 @@ void SpawnDebris(TSpriteEngine* engine, const std::string& imageName, int32_t x,
         jib->AnimSpeed = 0;
         jib->AnimPos = i;
         const TRect piece = image.PatternRect(i);
-        jib->X = x + piece.Left;
-        jib->Y = y + piece.Top;
+        jib->X = static_cast<double>(x) + piece.Left;   // mended: no int overflow for a wreck at the end of the range
+        jib->Y = static_cast<double>(y) + piece.Top;
         jib->AccelY = 0.7f;
         // Two draws per fragment, in this order: the upward speed, then the sideways speed.
         if (Random(2) == 0) jib->SpeedY = static_cast<float>(-(Random(12) / 8.0));

@@ -6,6 +6,7 @@
 
 #include "Main/MainForm.h"
 #include "SpriteClasses/GameSprite.h"
+#include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
 
 TEventTrigger::TEventTrigger(TSpriteEngine* engine) : TImageSprite(engine)
@@ -22,8 +23,8 @@ void TEventTrigger::DoMove(int32_t moveCount)
 {
     TImageSprite::DoMove(moveCount);
     if (IsDead() || !PlayerSprite) return;
-    const TRect area = Bounds(Round(X), Round(Y), Width, Height);
-    if (!PtInRect(area, PlayerSprite->CenterX, PlayerSprite->CenterY)) return;
+    // mended: the area is formed in 64 bits; a width or height from the mission file may be anything
+    if (!PtInRect64(MapRect64(*this), PlayerSprite->CenterX, PlayerSprite->CenterY)) return;
     TMainForm& form = FormOf(*this);
     form.HQMessage = Message;
     form.HQMessageAge = 0;
@@ -62,8 +63,8 @@ void TEnemyAdventer::DoMove(int32_t moveCount)
         TUnitEntry entry{};
         entry.IsEnemy = 1;
         entry.Kind = SpawnKind;
-        entry.X = Round(X);
-        entry.Y = Round(Y);
+        entry.X = RoundToInt32(X);
+        entry.Y = RoundToInt32(Y);
         std::copy(std::begin(Subgoals), std::end(Subgoals), std::begin(entry.Subgoals));
         entry.IsGoal = IsGoal;
         entry.IsEnemy = IsEnemy;

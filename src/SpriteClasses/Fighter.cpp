@@ -11,6 +11,7 @@
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/Text.h"
@@ -64,9 +65,10 @@ const TCourse* CourseOf(const TSprite* s)
 // 100 px behind the target along its own course, from its top-left corner: the fighter closes on the tail.
 TPoint AttackAimPoint(const TSprite& target)
 {
+    // mended: kept to the 32-bit range, for a target near its end
     const TCourse* c = CourseOf(&target);
-    if (!c) return TPoint{Round(target.X), Round(target.Y)};
-    return TPoint{Round(target.X - 100 * c->DirCos), Round(target.Y - 100 * c->DirSin)};
+    if (!c) return TPoint{RoundToInt32(target.X), RoundToInt32(target.Y)};
+    return TPoint{RoundToInt32(target.X - 100 * c->DirCos), RoundToInt32(target.Y - 100 * c->DirSin)};
 }
 
 }  // namespace
@@ -111,8 +113,8 @@ void TFighter::DoMove(int32_t moveCount)
         return;
     }
     TImageSprite::DoMove(moveCount);
-    CenterX = Round(X) + Width / 2;
-    CenterY = Round(Y) + Height / 2;
+    CenterX = MiddleOf(X, Width);   // mended: no overflow near the end of the 32-bit range
+    CenterY = MiddleOf(Y, Height);
 
     if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
 
@@ -127,8 +129,8 @@ void TFighter::DoMove(int32_t moveCount)
     Behave(moveCount);
 
     const double d = (BaseSpeed / 0.3) * 430 * SpeedFactor;
-    BombAimX = Round(X + Width / 2 + d * Course.DirCos);
-    BombAimY = Round(Y + Height / 2 + d * Course.DirSin);
+    BombAimX = RoundToInt32(X + Width / 2 + d * Course.DirCos);   // mended: kept to the 32-bit range
+    BombAimY = RoundToInt32(Y + Height / 2 + d * Course.DirSin);
 
     if (HitPoints <= 0) State = -1;
     if (IsEnemy == 0) Collision();
@@ -137,12 +139,12 @@ void TFighter::DoMove(int32_t moveCount)
 
 void TFighter::SearchEnemies()
 {
-    const TRect box = Inflate(BoundsRect(), 500);
+    const TRect64 box = Grown(BoundsRect(), 500);   // mended: 64 bits, the box may reach past the 32-bit range
     TSpriteEngine& engine = *Engine;
     for (int32_t i = 0; i < engine.AllCount(); ++i) {
         TSprite* s = engine.Items(i);
         // The box test first: it is far cheaper than asking the class of every shot and puff.
-        if (!s->Visible || !RectsOverlap(box, s->BoundsRect())) continue;
+        if (!s->Visible || !RectsOverlap64(box, Widen(s->BoundsRect()))) continue;
         if (auto f = dynamic_cast<TFighter*>(s)) {
             if (f->IsEnemy == 0) continue;
             if (f->State == 11) {
@@ -186,6 +188,7 @@ void TFighter::FireGuns(int32_t moveCount)
             const TPoint p = Guns->GetGunPos(i, heading);
             shot->X = X + p.X - shot->Width / 2;
             shot->Y = Y + p.Y - shot->Height / 2;
+            KeepInRange(*shot);   // mended: a fighter at the end of the 32-bit range fires from inside it
             static const std::string k50cal = "50cal", k30cal = "30cal";
             form.PlaySoundAt(FighterType == kWingmanType ? k50cal : k30cal, shot->WorldX(), shot->WorldY());
         }
@@ -200,6 +203,7 @@ void TFighter::FireGuns(int32_t moveCount)
         probe->ShotSpread = 0;
         probe->ShotDir = heading;
         CentreOn(*probe, *this);
+        KeepInRange(*probe);
     }
 }
 
@@ -270,7 +274,8 @@ void TFighter::Behave(int32_t moveCount)
             const TSubgoal& goal = Subgoals[SubgoalIndex];
             Steer(moveCount, TPoint{goal.X, goal.Y});
             SpeedFactor = 0.7f;
-            if (RectsOverlap(MapRect(*this), TRect{goal.X - 50, goal.Y - 50, goal.X + 50, goal.Y + 50})) State = 12;
+            // mended: the box is formed in 64 bits, for subgoals near the end of the 32-bit range
+            if (RectsOverlap64(MapRect64(*this), BoxAround(goal.X, goal.Y, 50))) State = 12;
         }
         break;
     case 12:
@@ -285,7 +290,7 @@ void TFighter::Behave(int32_t moveCount)
             break;
         }
         SpeedFactor = 1.0f;
-        RestartCourse(Round(target->X), Round(target->Y));
+        RestartCourse(RoundToInt32(target->X), RoundToInt32(target->Y));
         State = 21;
         break;
     }
@@ -296,7 +301,7 @@ void TFighter::Behave(int32_t moveCount)
             if (auto unit = dynamic_cast<TnoFighter*>(target)) BombTarget(*unit, moveCount);
         }
         if (!IsAlive(target) ||
-            PointDistance(Round(X), Round(Y), Round(target->X), Round(target->Y)) > 2000) {
+            PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) > 2000) {
             Target = nullptr;
             State = 10;
         }
@@ -314,7 +319,7 @@ void TFighter::BombTarget(const TnoFighter& unit, int32_t moveCount)
 {
     if (Bombs <= 0) return;
     if (BombTimer > 1000) {
-        if (PtInRect(MapRect(unit), BombAimX, BombAimY)) {
+        if (PtInRect64(MapRect64(unit), BombAimX, BombAimY)) {
             ReleaseBomb(this, static_cast<double>(BaseSpeed) * SpeedFactor, Course.Dir);
             --Bombs;
             BombTimer = 0;

@@ -10,6 +10,7 @@
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
+#include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/Text.h"
 
@@ -97,8 +98,8 @@ void TnoFighter::DoMove(int32_t moveCount)
         return;
     }
     TImageSprite::DoMove(moveCount);
-    CenterX = Round(X) + Width / 2;
-    CenterY = Round(Y) + Height / 2;
+    CenterX = MiddleOf(X, Width);   // mended: no overflow near the end of the 32-bit range
+    CenterY = MiddleOf(Y, Height);
 
     if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
     if (HitPoints <= 0) State = -1;
@@ -115,7 +116,7 @@ void TnoFighter::DoMove(int32_t moveCount)
     if (AlertState > 0) {
         TSprite* target = Target.Get();
         if (!IsAlive(target) ||
-            PointDistance(Round(X), Round(Y), Round(target->X), Round(target->Y)) > 2000) {
+            PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) > 2000) {
             AlertState = 0;
             Target = nullptr;
         }
@@ -137,12 +138,12 @@ void TnoFighter::DoMove(int32_t moveCount)
 
 void TnoFighter::SearchEnemies()
 {
-    const TRect box = Inflate(BoundsRect(), 500);
+    const TRect64 box = Grown(BoundsRect(), 500);   // mended: 64 bits, the box may reach past the 32-bit range
     TSpriteEngine& engine = *Engine;
     for (int32_t i = 0; i < engine.AllCount(); ++i) {
         TSprite* s = engine.Items(i);
         // The box test first: it is far cheaper than asking the class of every shot and puff.
-        if (!s->Visible || !RectsOverlap(box, s->BoundsRect())) continue;
+        if (!s->Visible || !RectsOverlap64(box, Widen(s->BoundsRect()))) continue;
         if (auto f = dynamic_cast<TFighter*>(s)) {
             if (f->IsEnemy == 0) continue;
             if (f->State == 11) {
@@ -181,9 +182,10 @@ void TnoFighter::RestartCourse(int32_t destX, int32_t destY)
 
 bool TnoFighter::Arrived(const TSubgoal& goal) const
 {
-    const TRect own = MapRect(*this);
-    if (Z() == kFlyingZ) return RectsOverlap(own, TRect{goal.X - 50, goal.Y - 50, goal.X + 50, goal.Y + 50});
-    return PtInRect(own, goal.X, goal.Y);
+    // mended: in 64 bits, for subgoals near the end of the 32-bit range
+    const TRect64 own = MapRect64(*this);
+    if (Z() == kFlyingZ) return RectsOverlap64(own, BoxAround(goal.X, goal.Y, 50));
+    return PtInRect64(own, goal.X, goal.Y);
 }
 
 void TnoFighter::FollowRoute(int32_t moveCount)
@@ -262,7 +264,7 @@ void TnoFighter::FireTankGun(int32_t moveCount)
 {
     auto* target = dynamic_cast<TnoFighter*>(Target.Get());
     if (!target || AlertState == 0 || target->Z() != 0) return;
-    if (PointDistance(Round(X), Round(Y), Round(target->X), Round(target->Y)) <= 350) return;
+    if (PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) <= 350) return;
     if (GunTimer > 3000) {
         TMainForm& form = FormOf(*this);
         static const std::string kTankGun = "tank_hou";
@@ -304,9 +306,10 @@ void TnoFighter::FireMachineGun(int32_t moveCount)
             shell->Owner = this;
             shell->Target = Target;
             CentreOn(*shell, *this);
+            KeepInRange(*shell);   // mended: a unit at the end of the 32-bit range fires from inside it
             shell->SetZ(Z() + 1);
-            shell->AimX = Round(target->X) + target->Width / 2;
-            shell->AimY = Round(target->Y) + target->Height / 2;
+            shell->AimX = MiddleOf(target->X, target->Width);
+            shell->AimY = MiddleOf(target->Y, target->Height);
             shell->ShotKind = 2;
             shell->ShotSpeed = 0.4f;
             shell->ShotSpread = 100;
@@ -336,10 +339,12 @@ void TnoFighter::DoDraw()
     if (!surface) return;
     const TSprite* target = Target.Get();
     const int32_t frame = target
-        ? AngleToFrame(AnimCount, PointAngle(CenterX, CenterY, Round(target->X) + target->Width / 2,
-                                             Round(target->Y) + target->Height / 2))
+        ? AngleToFrame(AnimCount, PointAngle(CenterX, CenterY, MiddleOf(target->X, target->Width),
+                                             MiddleOf(target->Y, target->Height)))
         : AngleToFrame(AnimCount, Course.DirDeg);
-    surface->Draw(Round(WorldX()) + 20, Round(WorldY()) + 20, *Turret, frame);
+    // mended: the offset is added in 64 bits, for a hull far off the screen
+    surface->Draw(ClampToInt32(int64_t{RoundToInt32(WorldX())} + 20), ClampToInt32(int64_t{RoundToInt32(WorldY())} + 20),
+                  *Turret, frame);
 }
 
 void TnoFighter::DoCollision(TSprite* other, bool& done)

@@ -21,6 +21,32 @@ bool Overlaps(const TRect& a, const TRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// A far edge (an edge plus a size) kept to the 32-bit range.
+int32_t FarEdge(int32_t edge, int32_t size)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + size, INT32_MIN, INT32_MAX));
+}
+
+// TruncPixel without branches, for the collision pass: NaN reads as 0, the rest is cut to the
+// 32-bit range and truncated toward zero, exactly as TruncPixel does.
+inline int32_t TruncPixelFast(double v)
+{
+    v = v == v ? v : 0.0;
+    v = std::fmin(std::fmax(v, -2147483648.0), 2147483647.0);
+    return static_cast<int32_t>(v);
+}
+
+// One sprite's bounds as the collision pass compares them, in 64 bits (no far edge can overflow).
+struct TPassBounds {
+    int64_t Left, Top, Right, Bottom;
+};
+
+inline TPassBounds PassBounds(const TSprite& s, double offsetX, double offsetY)
+{
+    const int64_t left = TruncPixelFast(s.X + offsetX), top = TruncPixelFast(s.Y + offsetY);
+    return TPassBounds{left, top, left + s.Width, top + s.Height};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -52,7 +78,10 @@ double TSprite::WorldY() const { return Y + (Engine ? Engine->Y : 0.0); }
 
 TRect TSprite::BoundsRect() const
 {
-    return Bounds(TruncPixel(WorldX()), TruncPixel(WorldY()), Width, Height);
+    // mended: the far edges are kept to the 32-bit range; a sprite near its end (or a trigger with
+    // any size from a mission file) would overflow them
+    const int32_t left = TruncPixel(WorldX()), top = TruncPixel(WorldY());
+    return TRect{left, top, FarEdge(left, Width), FarEdge(top, Height)};
 }
 
 void TSprite::Dead()
@@ -248,16 +277,29 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
     if (!sprite->Collisioned || sprite->DeadQueued) return;
     ++PassDepth;
     try {
-        const TRect bounds = sprite->BoundsRect();
-        const size_t count = Sprites.size();
-        for (size_t i = 0; i < count && i < Sprites.size(); ++i) {
-            TSprite* other = Sprites[i];
-            if (other == sprite || !other->Collisioned) continue;
-            if (!Overlaps(bounds, other->BoundsRect())) continue;
-            if (!sprite->TestCollision(other) || !other->TestCollision(sprite)) continue;
-            bool done = false;
-            sprite->DoCollision(other, done);
-            if (done || !sprite->Collisioned || sprite->DeadQueued) break;
+        // The pass's own bounds and the scroll offset are taken once (no handler moves the view);
+        // every other sprite's position is read where it stands now, since sprites before this one
+        // have moved this frame and those after it not yet.
+        const double ox = X, oy = Y;
+        const TPassBounds own = PassBounds(*sprite, ox, oy);
+        const size_t count = Sprites.size();   // sprites made during the pass are not visited
+        TSprite* const* items = Sprites.data();
+        size_t end = count;
+        for (size_t i = 0; i < end; ++i) {
+            TSprite* other = items[i];
+            const TPassBounds b = PassBounds(*other, ox, oy);
+            // One branch for the common miss: the flags and the four strict comparisons together.
+            const bool hit = (other != sprite) & other->Collisioned & (own.Left < b.Right) & (b.Left < own.Right) &
+                             (own.Top < b.Bottom) & (b.Top < own.Bottom);
+            if (!hit) [[likely]] continue;
+            if (sprite->TestCollision(other) && other->TestCollision(sprite)) {
+                bool done = false;
+                sprite->DoCollision(other, done);
+                if (done || !sprite->Collisioned || sprite->DeadQueued) break;
+            }
+            // A handler may make sprites (the list may move) or free one (it shrinks).
+            items = Sprites.data();
+            end = std::min(count, Sprites.size());
         }
     } catch (...) {
         EndPass();

@@ -139,8 +139,14 @@ void TPilot::Look(long frame)
         c.CX = s->X + s->Width / 2.0;
         c.CY = s->Y + s->Height / 2.0;
         if (c.IsEnemy && target) {
-            if (target == Me) c.AttacksPlayer = c.IsFighter;
-            else c.AttacksFriend = true;
+            if (target == Me) {
+                c.AttacksPlayer = c.IsFighter;
+            } else {
+                // Only an attack on one of the objectives we must keep matters here.
+                const auto* tf = dynamic_cast<const TFighter*>(target);
+                const auto* tn = dynamic_cast<const TnoFighter*>(target);
+                c.AttacksFriend = (tf && !tf->IsEnemy && tf->IsGoal) || (tn && !tn->IsEnemy && tn->IsGoal);
+            }
         }
         TMemory& m = Memory[c.Key];
         if (!m.Life) m.Life = s->Life();
@@ -208,14 +214,14 @@ double TPilot::Deadline(const TContact& c) const
     return deadline;
 }
 
-// Where a unit's centre will be after `frames` frames: along its route for a driving unit,
-// straight on for everything else.
-void TPilot::PredictGround(const TContact& c, int frames, double& x, double& y) const
+// Where a unit's centre will be after `frames` frames: along its route for a unit that drives or
+// flies one (ground units, transports, bombers), straight on for fighters.
+void TPilot::PredictRoute(const TContact& c, int frames, double& x, double& y) const
 {
     x = c.CX + c.VX * frames;
     y = c.CY + c.VY * frames;
     const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
-    if (!n || n->State != 11 || c.Flying) return;
+    if (!n || n->State != 11) return;
     double speed = std::hypot(c.VX, c.VY);
     if (speed < 0.2) speed = n->BaseSpeed * Settings.StepMs;
     double px = n->X, py = n->Y, left = speed * frames;
@@ -242,6 +248,26 @@ void TPilot::PredictGround(const TContact& c, int frames, double& x, double& y) 
     }
     x = px + c.W / 2.0;
     y = py + c.H / 2.0;
+}
+
+// The first frame at which we, flying straight at it, could be within `range` of a unit that keeps
+// to its route (a good player cuts across to where a transport or bomber is going).
+int TPilot::InterceptFrames(const TContact& c, double range) const
+{
+    const double speed = Round(Settings.StepMs * Me->MaxSpeed * Me->Throttle);
+    int best = 0;
+    double bestGap = kNever;
+    for (int t = 0; t <= 1200; t += 10) {
+        double x, y;
+        PredictRoute(c, t, x, y);
+        const double gap = std::hypot(x - MeX, y - MeY) - speed * t - range;
+        if (gap <= 0) return t;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = t;
+        }
+    }
+    return best;
 }
 
 bool TPilot::RocketsFor(const TContact& c) const
@@ -356,6 +382,14 @@ const TContact* TPilot::RocketOnNose() const
         const double along = rx * ux + ry * uy, across = std::fabs(-rx * uy + ry * ux);
         if (along < 40 || along > (Settings.Skill == 2 ? 550 : 450)) continue;
         if (across > std::min(c.W, c.H) / 2.0 - 4) continue;
+        // A good player holds fire when the blast would reach our own units; a novice does not look.
+        if (Settings.Skill >= 2 && c.IsEnemy) {
+            bool friendNear = false;
+            for (const TContact& f : Contacts)
+                if (!f.IsEnemy && Meets(c.CX, c.CY, kBlastHalf + 8, kBlastHalf + 8, f.CX, f.CY, f.W / 2.0, f.H / 2.0, 0))
+                    friendNear = true;
+            if (friendNear) continue;
+        }
         if (along < bestAlong) {
             bestAlong = along;
             best = &c;
@@ -373,7 +407,7 @@ const TContact* TPilot::BombWouldHit() const
     for (const TContact& c : Contacts) {
         if (c.Flying) continue;
         double x, y;
-        PredictGround(c, kBombMoves + 2, x, y);
+        PredictRoute(c, kBombMoves + 2, x, y);
         if (!c.IsEnemy) {
             if (Meets(bx + kBlastHalf, by + kBlastHalf, kBlastHalf + 10, kBlastHalf + 10, x, y, c.W / 2.0, c.H / 2.0, 0))
                 return nullptr;
@@ -473,16 +507,18 @@ TControls TPilot::Decide(long frame)
     if (target) {
         const double dist = std::hypot(target->CX - MeX, target->CY - MeY);
         double ax = target->CX, ay = target->CY;
-        if (Settings.Skill < 3) {
+        if (Settings.Skill >= 2 && !target->IsFighter && dist > 600) {
+            PredictRoute(*target, InterceptFrames(*target, 300), ax, ay);
+        } else if (Settings.Skill < 3) {
             // aims at where it is
         } else if (target->Flying) {
             const double lead = dist / (RocketsFor(*target) && dist < 800 ? 11.0 : 32.0) + 1;
             ax += target->VX * lead;
             ay += target->VY * lead;
         } else if (BombsFor(*target) && !RocketsFor(*target)) {
-            PredictGround(*target, kBombMoves + 2, ax, ay);
+            PredictRoute(*target, kBombMoves + 2, ax, ay);
         } else {
-            PredictGround(*target, static_cast<int>(dist / (RocketsFor(*target) ? 11.0 : 32.0)) + 1, ax, ay);
+            PredictRoute(*target, static_cast<int>(dist / (RocketsFor(*target) ? 11.0 : 32.0)) + 1, ax, ay);
         }
         const double err = Wrap180(HeadingTo(ax, ay) - Heading);
         if (!target->Flying) {
@@ -491,9 +527,9 @@ TControls TPilot::Decide(long frame)
         } else {
             Extending = false;
         }
-        // A target beyond the edge is met at the edge: out there the pursuers come.
-        ax = std::clamp(ax, 150.0, 8850.0);
-        ay = std::clamp(ay, 150.0, 8850.0);
+        // A target beyond the edge is met at the edge: farther out the pursuers come.
+        ax = std::clamp(ax, -250.0, 9250.0);
+        ay = std::clamp(ay, -250.0, 9250.0);
         want = Extending ? Heading : HeadingTo(ax, ay);
         std::snprintf(what, sizeof what, "target %s%s%d hp %d at %.0f,%.0f dist %.0f%s",
                       target->IsFighter ? "F" : "U", target->IsGoal ? "g" : "", target->Type, target->HitPoints,
@@ -503,7 +539,7 @@ TControls TPilot::Decide(long frame)
         if (std::hypot(4500 - MeX, 4500 - MeY) > 600) want = HeadingTo(4500, 4500);
     }
     // Never stray off the play area (the pursuers come after 300 frames outside it).
-    if (MeX < 150 || MeX > 8850 || MeY < 150 || MeY > 8850) {
+    if (MeX < -250 || MeX > 9250 || MeY < -250 || MeY > 9250) {
         const double back = HeadingTo(4500, 4500);
         if (std::fabs(Wrap180(back - Heading)) > 80) want = back;
     }

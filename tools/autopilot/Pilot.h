@@ -36,7 +36,7 @@ struct TContact {
     int HitPoints = 0;
     int State = 0;
     bool AttacksPlayer = false;       // an enemy fighter whose target is the player
-    bool AttacksFriend = false;       // an enemy whose target is a unit of our side
+    bool AttacksFriend = false;       // an enemy whose target is one of our objectives
 };
 
 struct TPilotSettings {
@@ -83,7 +83,8 @@ private:
     double Noise();                   // -1 .. 1 from the pilot's own generator
     const TContact* RocketWouldHit() const;
     const TContact* BombWouldHit() const;
-    void PredictGround(const TContact& c, int frames, double& x, double& y) const;
+    void PredictRoute(const TContact& c, int frames, double& x, double& y) const;
+    int InterceptFrames(const TContact& c, double range) const;
     double PlayerStepX(double headingDeg) const;
     double PlayerStepY(double headingDeg) const;
     double HeadingTo(double x, double y) const;
