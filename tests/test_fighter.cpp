@@ -404,3 +404,46 @@ TEST(FighterBombing, ReleasesWhenTheAimLiesOnTheGroundTarget)
         EXPECT_EQ(w.Plays("bomb_drop"), c.released);
     }
 }
+
+// The shared generator's next seed (the Borland rule).
+static uint32_t NextSeed(uint32_t seed) { return seed * 134775813u + 1u; }
+
+TEST(FighterSearch, OneRandomNumberAFrameOnlyForFriendsInService)
+{
+    // Between the set-up (six gun timers) and the first probe a fighter draws nothing but the search's
+    // Random(60), and only a friendly one whose State is not negative.
+    struct Case { uint8_t type; uint8_t isEnemy; int32_t state; int draws; };
+    for (auto c : {Case{4, 0, 0, 1}, {4, 0, 10, 1}, {4, 0, 11, 1}, {4, 0, -2, 0}, {0, 1, 0, 0}, {3, 1, 11, 0}}) {
+        TUnitWorld w;
+        TFighter* f = w.AddFighter(c.type, c.isEnemy, 700, 500);
+        w.Frame();
+        f->State = c.state;
+        f->FireTimer = 0;
+        const uint32_t before = RandSeed();
+        w.Frame(0);
+        EXPECT_EQ(RandSeed(), c.draws ? NextSeed(before) : before) << int(c.type) << " state " << c.state;
+    }
+}
+
+TEST(FighterRoute, EveryOtherOrderLeavesTheFighterMotionless)
+{
+    TUnitWorld w;
+    std::vector<TFighter*> fighters;
+    for (int order = 0; order < 256; ++order)
+        fighters.push_back(w.AddFighter(0, 1, 100 + order * 20, 500, {Goal(uint8_t(order), 9000, 9000)}));
+    w.Frames(10);
+    for (int order = 0; order < 256; ++order) {
+        const TFighter* f = fighters[size_t(order)];
+        if (order == 1) {
+            EXPECT_EQ(f->State, 11);
+        } else if (order == 7) {
+            EXPECT_FALSE(f->Visible);
+        } else if (order != 6) {
+            EXPECT_EQ(f->State, 10) << order;
+            EXPECT_EQ(f->SubgoalIndex, 0) << order;
+            EXPECT_EQ(f->X, 100 + order * 20) << order;
+            EXPECT_EQ(f->Y, 500) << order;
+        }
+    }
+    EXPECT_EQ(w.Form.Score, 430);   // the one order 7
+}

@@ -363,3 +363,46 @@ TEST(UnitTurret, PointsAtTheTargetOrAlongTheHull)
     ASSERT_GT(ink, 0u);
     EXPECT_EQ(same, ink);
 }
+
+static uint32_t NextSeed(uint32_t seed) { return seed * 134775813u + 1u; }
+
+TEST(UnitSearch, OneRandomNumberAFrameOnlyForUnitsOfThePlayersSideInService)
+{
+    // After its creation (AlertTimer) a unit without a gun draws nothing but the search's Random(60),
+    // and only one of the player's side whose State is not negative.
+    struct Case { uint8_t isEnemy; int32_t state; int draws; };
+    for (auto c : {Case{0, 0, 1}, {0, 10, 1}, {0, -2, 0}, {1, 0, 0}, {1, 10, 0}}) {
+        TUnitWorld w;
+        TnoFighter* u = w.AddUnit(9, c.isEnemy, 700, 500);
+        w.Frame();
+        u->State = c.state;
+        const uint32_t before = RandSeed();
+        w.Frame(0);
+        EXPECT_EQ(RandSeed(), c.draws ? NextSeed(before) : before) << int(c.isEnemy) << " state " << c.state;
+    }
+}
+
+TEST(UnitOrders, EveryOrderCodeIsSafeAndEightUpHalts)
+{
+    TUnitWorld w;
+    std::vector<TnoFighter*> units;
+    for (int order = 0; order < 256; ++order)
+        units.push_back(w.AddUnit(4, 1, 100 + order * 100, 500, {Goal(uint8_t(order), 90000, 500), Goal(5)}));
+    w.Frames(10);
+    for (int order = 0; order < 256; ++order) {
+        const TnoFighter* u = units[size_t(order)];
+        if (order == 1) {
+            EXPECT_EQ(u->State, 11);
+            EXPECT_GT(u->X, 100 + order * 100);
+        } else if (order == 7) {
+            EXPECT_FALSE(u->Visible);
+        } else {
+            EXPECT_EQ(u->X, 100 + order * 100) << order;
+            EXPECT_EQ(u->State, 10) << order;
+            // 2, 3, 4 and 6 go on to the halting order 5; 0, 5 and 8 up stay on the first subgoal.
+            const bool next = order == 2 || order == 3 || order == 4 || order == 6;
+            EXPECT_EQ(u->SubgoalIndex, next ? 1 : 0) << order;
+        }
+    }
+    EXPECT_EQ(w.Form.MissionFailed, 1);   // order 2
+}

@@ -223,3 +223,29 @@ TEST(Spawner, SpawnedFightersFlyTheSpawnersRoute)
     EXPECT_GT(f->X, 1200);
     EXPECT_EQ(f->State, 11);
 }
+
+TEST(Spawner, EverySpawnKindAndWatchIndexIsSafe)
+{
+    TUnitWorld w;
+    TPlayer* p = w.AddPlayer(-5000, -5000);
+    (void)p;
+    // Every kind code, watching the ground units (nobody counts them here, so always 0).
+    for (int kind = 0; kind < 256; ++kind) AddSpawner(w, uint8_t(kind), 2, 0, 1000 + kind * 10, 1000);
+    // Every watched index from 0 to 255 with a kind that is easy to count: only 0, 1 and 2 watch a count.
+    std::vector<TEnemyAdventer*> watchers;
+    for (int watch = 0; watch < 256; ++watch) watchers.push_back(AddSpawner(w, ukLongTent, watch, 0, 4000, 4000 + watch));
+    for (int32_t watch : {INT32_MIN, INT32_MAX}) watchers.push_back(AddSpawner(w, ukLongTent, watch, 0, 4000, 3000));
+    const int32_t start = w.Engine().AllCount();
+    w.Frames(200);   // 3.2 s: each working spawner made one to three units
+    for (size_t i = 3; i < watchers.size(); ++i) EXPECT_EQ(watchers[i]->SpawnTimer, 2000) << i;   // idle
+    const int watchedTents = w.CountOf<TnoFighter>([](const TnoFighter& u) { return u.X == 4000 && u.Y != 3000; });
+    EXPECT_EQ(w.CountOf<TnoFighter>([](const TnoFighter& u) { return u.X == 4000 && u.Y == 3000; }), 0);
+    EXPECT_GE(watchedTents, 3);       // one at least from each of the three that watch a count
+    EXPECT_LE(watchedTents, 3 * 3);
+    // Spawned spawners spawn kind 0 (nothing); spawned triggers have no area; so growth stays linear.
+    const int32_t grown = w.Engine().AllCount() - start;
+    EXPECT_GT(grown, 0);
+    EXPECT_LE(w.CountOf<TEnemyAdventer>(), 256 + 258 + 3);
+    EXPECT_GE(w.CountOf<TFighter>(), 5);    // kinds 3 to 7
+    EXPECT_GE(w.CountOf<TEventTrigger>(), 1);
+}

@@ -122,7 +122,7 @@ void TFighter::DoMove(int32_t moveCount)
         SmokeTime = 0;
         LaunchSmokePuff(this, 8, 0.1, "Smoke");
     } else {
-        SmokeTime += moveCount;
+        AddTime(SmokeTime, moveCount);   // mended: a unit that never smokes would overflow it in time
     }
 
     FireGuns(moveCount);

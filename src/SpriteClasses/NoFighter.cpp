@@ -108,7 +108,7 @@ void TnoFighter::DoMove(int32_t moveCount)
         SmokeTime = 0;
         LaunchSmokePuff(this, Z() == 0 ? 1 : Z() - 1, 0.1, "Smoke");
     } else {
-        SmokeTime += moveCount;
+        AddTime(SmokeTime, moveCount);   // mended: a unit that never smokes would overflow it in time
     }
 
     FollowRoute(moveCount);

@@ -14,6 +14,12 @@ inline int32_t ClampToInt32(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// timer += m for a timer that only grows until a rule resets it: it stops at the end of the range.
+inline void AddTime(int32_t& timer, int32_t m)
+{
+    timer = ClampToInt32(int64_t{timer} + m);
+}
+
 // Round, kept to the 32-bit range (a value that is not a number reads as 0).
 inline int32_t RoundToInt32(double v)
 {

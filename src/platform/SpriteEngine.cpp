@@ -32,9 +32,12 @@ int32_t FarEdge(int32_t edge, int32_t size)
 inline int32_t TruncPixelFast(double v)
 {
     v = v == v ? v : 0.0;
-    v = std::fmin(std::fmax(v, -2147483648.0), 2147483647.0);
+    v = v > -2147483648.0 ? v : -2147483648.0;   // maxsd and minsd, no calls
+    v = v < 2147483647.0 ? v : 2147483647.0;
     return static_cast<int32_t>(v);
 }
+
+constexpr size_t kPrefetchAhead = 8;
 
 // One sprite's bounds as the collision pass compares them, in 64 bits (no far edge can overflow).
 struct TPassBounds {
@@ -286,6 +289,8 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
         TSprite* const* items = Sprites.data();
         size_t end = count;
         for (size_t i = 0; i < end; ++i) {
+            // The sprites lie all over the heap: ask for the ones a few steps ahead early.
+            __builtin_prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
             TSprite* other = items[i];
             const TPassBounds b = PassBounds(*other, ox, oy);
             // One branch for the common miss: the flags and the four strict comparisons together.

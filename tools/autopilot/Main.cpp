@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  --log      one line per frame on what the pilot was doing\n"
     "  --skill    3 (default) flies like an ace; 2 like a good player (slower, rougher aim, no\n"
     "             lead, bombs by the sight); 1 like a novice\n"
+    "  --dir      the game folder (img.dat, mapimg.dat, tair.mis); default: the mission's folder\n"
     "  other options as for movrak-sim\n";
 
 struct TOptions {
@@ -113,7 +115,7 @@ std::string Number(double v)
 }
 
 // The virtual keys the pilot uses.
-enum : int { vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40, vkB = 66, vkC = 67, vkF = 70, vkV = 86 };
+enum : int { vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkB = 66, vkC = 67, vkF = 70, vkV = 86 };
 
 class TAutopilotRun {
 public:
@@ -176,7 +178,7 @@ void TAutopilotRun::Press(int key, bool down)
 // Held keys follow the controls; a single press goes down now and up in the next frame.
 void TAutopilotRun::Steer(const TControls& k)
 {
-    for (int key : {vkB, vkV, vkC, vkF, vkUp, vkDown})
+    for (int key : {vkB, vkV, vkC, vkF, vkUp})
         if (Held[key]) Press(key, false);
     // Release before pressing, so the two turn keys are never held together.
     if (!k.Left) Press(vkLeft, false);
@@ -190,7 +192,6 @@ void TAutopilotRun::Steer(const TControls& k)
     if (k.Evade) Press(vkC, true);
     if (k.Wingmen) Press(vkF, true);
     if (k.ThrottleUp) Press(vkUp, true);
-    else if (k.ThrottleDown) Press(vkDown, true);
 }
 
 void TAutopilotRun::NoteSceneChange()
@@ -272,7 +273,7 @@ void TAutopilotRun::Print(const std::string& outcome)
 {
     if (!Options.Out.empty()) {
         std::ofstream out(Options.Out, std::ios::binary | std::ios::trunc);
-        out << "# movrak-autopilot " << Options.Mission << " --difficulty " << Form->Difficulty << " --seed "
+        out << "# movrak-autopilot " << std::filesystem::path(Options.Mission).filename().string() << " --difficulty " << static_cast<int>(Form->Difficulty) << " --seed "
             << Options.Seed << " --step " << Options.Step << ": " << outcome << " after " << MissionFrames
             << " frames, score " << Form->Score << "\n";
         for (const std::string& line : Lines) out << line << "\n";
@@ -295,7 +296,11 @@ int main(int argc, char** argv)
 {
     const TOptions options = ParseOptions(argc, argv);
     std::string dir, mission;
-    if (!cli::ToGamePath(options.Dir.empty() ? cli::ExeFolder(argv[0]) : cli::AbsolutePath(options.Dir), dir) ||
+    // Without --dir the mission's own folder is the game folder (the built-in missions live there).
+    const std::string folder =
+        options.Dir.empty() ? std::filesystem::path(cli::AbsolutePath(options.Mission)).parent_path().string()
+                            : cli::AbsolutePath(options.Dir);
+    if (!cli::ToGamePath(folder, dir) ||
         !cli::ToGamePath(cli::AbsolutePath(options.Mission), mission)) {
         std::fprintf(stderr, "movrak-autopilot: a path holds characters that CP932 cannot express\n");
         return 1;

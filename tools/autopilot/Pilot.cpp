@@ -12,6 +12,7 @@
 #include "Level/MissionRecord.h"
 #include "Main/MainForm.h"
 #include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/Player.h"
 #include "SpriteClasses/Tama.h"
@@ -43,15 +44,6 @@ double Rad(double deg) { return deg * kPi / 180; }
 bool Meets(double ax, double ay, double ahw, double ahh, double bx, double by, double bhw, double bhh, double margin)
 {
     return std::fabs(ax - bx) < ahw + bhw - margin && std::fabs(ay - by) < ahh + bhh - margin;
-}
-
-// The game's corner test between two boxes given by top-left and size (see RectsOverlap).
-bool CornerOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh)
-{
-    const TRect a = Bounds(ax, ay, aw, ah), b = Bounds(bx, by, bw, bh);
-    return PtInRect(a, b.Left, b.Top) || PtInRect(a, b.Right, b.Bottom) || PtInRect(a, b.Right, b.Top) ||
-           PtInRect(a, b.Left, b.Bottom) || PtInRect(b, a.Left, a.Top) || PtInRect(b, a.Right, a.Bottom) ||
-           PtInRect(b, a.Right, a.Top) || PtInRect(b, a.Left, a.Bottom);
 }
 
 }  // namespace
@@ -96,6 +88,7 @@ void TPilot::Look(long frame)
     EnemyShots.clear();
     AirGoals = GroundGoals = 0;
     if (!Me) return;
+    if (StartHitPoints == 0) StartHitPoints = Me->HitPoints;
     MeX = Me->X + Me->Width / 2.0;
     MeY = Me->Y + Me->Height / 2.0;
     Heading = Me->Heading;
@@ -287,12 +280,6 @@ bool TPilot::BombsFor(const TContact& c) const
 }
 
 // Enemy bullets and shells that will strike us within `frames` frames if we fly straight on.
-int TPilot::MaxHitPoints() const
-{
-    static const int kStart[3] = {500, 350, 200};
-    return kStart[std::min<int>(Form.Difficulty, 2)];
-}
-
 int TPilot::PredictedHitsOnMe(int frames) const
 {
     const double dx = PlayerStepX(Heading), dy = PlayerStepY(Heading);
@@ -413,13 +400,14 @@ const TContact* TPilot::BombWouldHit() const
                 return nullptr;
             continue;
         }
-        // The game's corner test, checked also a few pixels off, so that a small error of the
-        // forecast does not turn a hit into a miss.
+        // The game's own overlap test (a corner test: a blast dead on the middle of a long hull
+        // misses it), checked also a few pixels off, so that a small error of the forecast does
+        // not turn a hit into a miss.
         bool all = true;
         for (int ox : {-6, 0, 6})
             for (int oy : {-6, 0, 6})
-                if (!CornerOverlap(bx + ox, by + oy, 2 * kBlastHalf, 2 * kBlastHalf, Round(x - c.W / 2.0),
-                                   Round(y - c.H / 2.0), c.W, c.H))
+                if (!RectsOverlap(Bounds(bx + ox, by + oy, 2 * kBlastHalf, 2 * kBlastHalf),
+                                  Bounds(Round(x - c.W / 2.0), Round(y - c.H / 2.0), c.W, c.H)))
                     all = false;
         if (!all || !BombsFor(c)) continue;
         if (!best || (c.IsGoal && !best->IsGoal)) best = &c;
@@ -438,7 +426,7 @@ const TContact* TPilot::SightOnTarget() const
     return nullptr;
 }
 
-const TContact* TPilot::ChooseTarget(long frame)
+const TContact* TPilot::ChooseTarget()
 {
     const bool defend = Form.CurrentMission.DefeatMode == 1;
     double minSlack = kNever;
@@ -483,7 +471,7 @@ TControls TPilot::Decide(long frame)
     const int every = Settings.Skill >= 3 ? 1 : Settings.Skill == 2 ? 4 : 8;
     if (frame % every != 0) {
         k = Last;
-        k.Bomb = k.Rocket = k.Evade = k.Wingmen = k.ThrottleUp = k.ThrottleDown = false;
+        k.Bomb = k.Rocket = k.Evade = k.Wingmen = k.ThrottleUp = false;
         return k;
     }
     NoteText.clear();
@@ -501,7 +489,7 @@ TControls TPilot::Decide(long frame)
         WingmenCalled = true;
     }
 
-    const TContact* target = ChooseTarget(frame);
+    const TContact* target = ChooseTarget();
     double want = Heading;
     char what[160] = "none";
     if (target) {
@@ -574,7 +562,7 @@ TControls TPilot::Decide(long frame)
         }
         const int hits = PredictedHitsOnMe(12);
         const int threshold = Me->HitPoints < 60 ? 1 : Settings.EvadeHits;
-        const bool evades = Settings.Skill >= 3 || (Settings.Skill == 2 && Me->HitPoints * 2 < MaxHitPoints());
+        const bool evades = Settings.Skill >= 3 || (Settings.Skill == 2 && Me->HitPoints * 2 < StartHitPoints);
         if (evades && hits >= threshold && Me->EvadeTime >= 5000 && !k.Rocket && !k.Bomb) k.Evade = true;
     }
     NoteText = what;

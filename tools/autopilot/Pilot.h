@@ -18,7 +18,7 @@ class TPlayer;
 struct TControls {
     bool Left = false, Right = false, Fire = false;
     bool Bomb = false, Rocket = false, Evade = false, Wingmen = false;
-    bool ThrottleUp = false, ThrottleDown = false;
+    bool ThrottleUp = false;          // back to full throttle (the pilot never flies slower)
 };
 
 // A unit as the pilot sees it: centre, motion per frame, size and side.
@@ -72,18 +72,18 @@ private:
     };
 
     void Look(long frame);
-    const TContact* ChooseTarget(long frame);
-    double Deadline(const TContact& c) const;   // frames until it fails the mission, or a large number
-    bool ShellsIncoming() const;
+    const TContact* ChooseTarget();
+    double Deadline(const TContact& c) const;   // frames until it does the mission harm
+    void PredictRoute(const TContact& c, int frames, double& x, double& y) const;
     int PredictedHitsOnMe(int frames) const;
+    // The weapons as the ace uses them (exact forecasts) ...
     bool GunsWouldHit(const TContact** hit, bool lead) const;
-    const TContact* SightOnTarget() const;
-    const TContact* RocketOnNose() const;
-    int MaxHitPoints() const;
-    double Noise();                   // -1 .. 1 from the pilot's own generator
     const TContact* RocketWouldHit() const;
     const TContact* BombWouldHit() const;
-    void PredictRoute(const TContact& c, int frames, double& x, double& y) const;
+    // ... and as a player does (by eye and by the sight).
+    const TContact* RocketOnNose() const;
+    const TContact* SightOnTarget() const;
+    double Noise();                   // -1 .. 1 from the pilot's own generator
     int InterceptFrames(const TContact& c, double range) const;
     double PlayerStepX(double headingDeg) const;
     double PlayerStepY(double headingDeg) const;
@@ -102,6 +102,7 @@ private:
     TSpriteLife* TargetKey = nullptr;
     bool Extending = false;
     bool WingmenCalled = false;
+    int StartHitPoints = 0;
     int AirGoals = 0, GroundGoals = 0;
     std::string NoteText;
     TControls Last;
