@@ -431,7 +431,7 @@ TEST(FighterRoute, EveryOtherOrderLeavesTheFighterMotionless)
     std::vector<TFighter*> fighters;
     for (int order = 0; order < 256; ++order)
         fighters.push_back(w.AddFighter(0, 1, 100 + order * 20, 500, {Goal(uint8_t(order), 9000, 9000)}));
-    w.Frames(10);
+    w.Frames(6);   // the wreck of order 7 is still there (deleted on the ninth frame)
     for (int order = 0; order < 256; ++order) {
         const TFighter* f = fighters[size_t(order)];
         if (order == 1) {

@@ -388,7 +388,7 @@ TEST(UnitOrders, EveryOrderCodeIsSafeAndEightUpHalts)
     std::vector<TnoFighter*> units;
     for (int order = 0; order < 256; ++order)
         units.push_back(w.AddUnit(4, 1, 100 + order * 100, 500, {Goal(uint8_t(order), 90000, 500), Goal(5)}));
-    w.Frames(10);
+    w.Frames(6);   // the wreck of order 7 is still there (deleted on the ninth frame)
     for (int order = 0; order < 256; ++order) {
         const TnoFighter* u = units[size_t(order)];
         if (order == 1) {

@@ -613,3 +613,25 @@ TEST_F(PlayerTest, GroundOptionHidesTheMapAtTheNextFrame)
     Frame(16);
     EXPECT_TRUE(map->Visible);
 }
+
+namespace {
+
+// kept: until its first move the aircraft's course direction is 0, so a bomb released before the
+// first mission frame flies east; from the first move on it follows the heading.
+TEST_F(PlayerTest, ABombBeforeTheFirstMoveFliesEast)
+{
+    TPlayer& p = Fly(350, 315);
+    PlayerControl(&p, 66, true);
+    TBomb* early = Last<TBomb>();
+    ASSERT_NE(early, nullptr);
+    EXPECT_DOUBLE_EQ(early->Course.Bearing, 0.0);
+
+    Frame();
+    PlayerControl(&p, 66, true);
+    TBomb* later = Last<TBomb>();
+    ASSERT_NE(later, early);
+    EXPECT_NEAR(later->Course.Bearing, 315 * std::numbers::pi / 180, 1e-9);
+    EXPECT_EQ(p.Bombs, 1);
+}
+
+}  // namespace

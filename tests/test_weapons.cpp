@@ -607,3 +607,24 @@ TEST_F(Weapons, BombStrikesNothingOnItsWay)
 }
 
 } // namespace
+
+namespace {
+
+// kept: a destroyed aircraft stays in collisions while it waits invisible for its deletion, so
+// shots still strike and score on the wreck.
+TEST_F(Weapons, AnInvisibleWreckIsStillStruckUntilItIsDeleted)
+{
+    Form.Difficulty = 0;
+    TPlayer* player = Player(0, 300);
+    TFighter* wreck = Fighter(100, 100, 1);
+    wreck->Visible = false;
+    Shot(player, 0, 110, 120, 0);
+
+    Frame();
+
+    EXPECT_EQ(wreck->HitPoints, 90);
+    EXPECT_EQ(Form.Score, 30);
+    EXPECT_EQ(Plays("kan"), 1);
+}
+
+}  // namespace

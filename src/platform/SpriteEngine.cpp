@@ -292,11 +292,12 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
             // The sprites lie all over the heap: ask for the ones a few steps ahead early.
             __builtin_prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
             TSprite* other = items[i];
-            const TPassBounds b = PassBounds(*other, ox, oy);
-            // One branch for the common miss: the flags and the four strict comparisons together.
-            const bool hit = (other != sprite) & other->Collisioned & (own.Left < b.Right) & (b.Left < own.Right) &
-                             (own.Top < b.Bottom) & (b.Top < own.Bottom);
-            if (!hit) [[likely]] continue;
+            // Most sprites are apart across: test that first, then the rest together.
+            const int64_t left = TruncPixelFast(other->X + ox);
+            if ((left >= own.Right) | (left + other->Width <= own.Left)) [[likely]] continue;
+            const int64_t top = TruncPixelFast(other->Y + oy);
+            const bool hit = (other != sprite) & other->Collisioned & (own.Top < top + other->Height) & (top < own.Bottom);
+            if (!hit) continue;
             if (sprite->TestCollision(other) && other->TestCollision(sprite)) {
                 bool done = false;
                 sprite->DoCollision(other, done);
