@@ -472,13 +472,16 @@ public:
     void TopUp(TMissionRun& run)
     {
         TSpriteEngine& engine = run.Engine();
-        int shots = 0, blasts = 0, puffs = 0, fragments = 0;
+        int shots = 0, playerShots = 0, blasts = 0, puffs = 0, fragments = 0;
         Owners.clear();
         for (int i = 0; i < engine.AllCount(); ++i) {
             TSprite* s = engine.Items(i);
             if (s->IsDead()) continue;
             const std::type_info& t = typeid(*s);
-            if (t == typeid(TTama)) shots += static_cast<TTama*>(s)->ShotKind != 1;
+            if (t == typeid(TTama) && static_cast<TTama*>(s)->ShotKind != 1) {
+                ++shots;
+                playerShots += static_cast<TTama*>(s)->Owner == PlayerSprite;
+            }
             else if (t == typeid(TExplosion)) ++blasts;
             else if (t == typeid(TSmoke)) ++puffs;
             else if (t == typeid(TJIB)) ++fragments;
@@ -490,10 +493,11 @@ public:
             if (std::abs(s->X - p.X) < 300 && std::abs(s->Y - p.Y) < 220) OnScreen.push_back(s);
         for (; shots < 200; ++shots) {
             auto* shot = new TTama(&engine);
-            // A third each from the player (their collision pass runs), friendly and enemy fighters.
-            const int who = Next(3);
+            // Six from the player's two guns (as many as a burst keeps in the air; each runs its
+            // own collision pass), the others from fighters of both sides.
             TSprite* owner = PlayerSprite;
-            if (who > 0 && !Owners.empty()) owner = Owners[Next(static_cast<int>(Owners.size()))];
+            if (playerShots < 6 || Owners.empty()) ++playerShots;
+            else owner = Owners[Next(static_cast<int>(Owners.size()))];
             shot->Owner = owner;
             shot->ShotKind = Next(4) == 0 ? 2 : 0;
             shot->ShotSpeed = shot->ShotKind == 2 ? 0.4f : 2.0f;

@@ -37,8 +37,6 @@ inline int32_t TruncPixelFast(double v)
     return static_cast<int32_t>(v);
 }
 
-constexpr size_t kPrefetchAhead = 8;
-
 // One sprite's bounds as the collision pass compares them, in 64 bits (no far edge can overflow).
 struct TPassBounds {
     int64_t Left, Top, Right, Bottom;
@@ -289,8 +287,6 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
         TSprite* const* items = Sprites.data();
         size_t end = count;
         for (size_t i = 0; i < end; ++i) {
-            // The sprites lie all over the heap: ask for the ones a few steps ahead early.
-            __builtin_prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
             TSprite* other = items[i];
             // Most sprites are apart across: test that first, then the rest together.
             const int64_t left = TruncPixelFast(other->X + ox);
