@@ -635,3 +635,23 @@ TEST_F(PlayerTest, ABombBeforeTheFirstMoveFliesEast)
 }
 
 }  // namespace
+
+namespace {
+
+// mended: a start point at the end of the 32-bit range (any value a mission file may hold) keeps
+// the aircraft's centre and sight inside the range.
+TEST_F(PlayerTest, AStartAtTheEndOfTheRangeKeepsTheCentreInRange)
+{
+    Form.CreatePlayer(StartSetup(350, INT32_MAX - 5, INT32_MAX - 5, 315));
+    TPlayer& p = *PlayerSprite;
+    Frame();
+    EXPECT_EQ(p.CenterX, INT32_MAX);
+    EXPECT_EQ(p.CenterY, INT32_MAX);
+    Form.CreatePlayer(StartSetup(350, INT32_MIN + 5, INT32_MIN + 5, 135));
+    TPlayer& q = *PlayerSprite;
+    Frame();
+    EXPECT_LT(q.CenterX, INT32_MIN + 100);
+    EXPECT_GT(q.CenterX, INT32_MIN);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "SpriteClasses/Bomb.h"
 #include "SpriteClasses/PixelMath.h"
 #include "UnitWorld.h"
 

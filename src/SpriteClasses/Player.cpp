@@ -1,5 +1,6 @@
 // The aircraft the user flies, its controls and its factory.
 #include "SpriteClasses/Player.h"
+#include "SpriteClasses/PixelMath.h"
 
 #include <algorithm>
 #include <numbers>
@@ -87,8 +88,9 @@ void TPlayer::DoMove(int32_t moveCount)
 
     // 4, 5.
     Firing = KeyFire;
-    CenterX = Round(X) + Width / 2;
-    CenterY = Round(Y) + Height / 2;
+    // mended: a start point near the end of the 32-bit range must not overflow the centre.
+    CenterX = MiddleOf(X, Width);
+    CenterY = MiddleOf(Y, Height);
 
     // 6. Detection scan, one frame in 60 on average.
     if (Random(60) == 0 && FlightState >= 0) {
@@ -141,8 +143,8 @@ void TPlayer::DoMove(int32_t moveCount)
     // 11, 12. Frame for the heading, and the bomb sight 430 px ahead at full throttle.
     AnimPos = AngleToFrame(AnimCount, Heading);
     const double sight = MaxSpeed / 0.3 * 430 * Throttle;
-    SightX = Round(WorldX() + Width / 2 + sight * Course.DirCos);
-    SightY = Round(WorldY() + Height / 2 + sight * Course.DirSin);
+    SightX = RoundToInt32(WorldX() + Width / 2 + sight * Course.DirCos);
+    SightY = RoundToInt32(WorldY() + Height / 2 + sight * Course.DirSin);
 
     // 13. Guns.
     if (FlightState == 0 && Firing && Guns) {

@@ -27,14 +27,26 @@ int32_t FarEdge(int32_t edge, int32_t size)
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + size, INT32_MIN, INT32_MAX));
 }
 
-// TruncPixel without branches, for the collision pass: NaN reads as 0, the rest is cut to the
-// 32-bit range and truncated toward zero, exactly as TruncPixel does.
+// TruncPixel for the collision pass, without library calls: NaN reads as 0, the rest is cut to
+// the 32-bit range and truncated toward zero, exactly as TruncPixel does.
 inline int32_t TruncPixelFast(double v)
 {
     v = v == v ? v : 0.0;
-    v = v > -2147483648.0 ? v : -2147483648.0;   // maxsd and minsd, no calls
+    v = v > -2147483648.0 ? v : -2147483648.0;
     v = v < 2147483647.0 ? v : 2147483647.0;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(v);   // the conversion itself truncates toward zero
+}
+
+constexpr size_t kPrefetchAhead = 8;
+
+// A hint to the processor that the sprite will be read soon (nothing on other compilers).
+inline void Prefetch(const TSprite* sprite)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(sprite);
+#else
+    (void)sprite;
+#endif
 }
 
 // One sprite's bounds as the collision pass compares them, in 64 bits (no far edge can overflow).
@@ -287,6 +299,8 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
         TSprite* const* items = Sprites.data();
         size_t end = count;
         for (size_t i = 0; i < end; ++i) {
+            // The sprites lie all over the heap: ask for the ones a few steps ahead early.
+            Prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
             TSprite* other = items[i];
             // Most sprites are apart across: test that first, then the rest together.
             const int64_t left = TruncPixelFast(other->X + ox);
