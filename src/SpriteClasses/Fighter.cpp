@@ -1,6 +1,7 @@
 // Computer-flown fighters of both sides: route flying, formation keeping, searches, attacks,
 // bursts after a sight probe has touched the opponent, bombing, smoke and destruction.
 #include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/UnitSearch.h"
 
 #include <iterator>
 #include <numbers>
@@ -139,34 +140,11 @@ void TFighter::DoMove(int32_t moveCount)
 
 void TFighter::SearchEnemies()
 {
-    const TRect64 box = Grown(BoundsRect(), 500);   // mended: 64 bits, the box may reach past the 32-bit range
-    TSpriteEngine& engine = *Engine;
-    for (int32_t i = 0; i < engine.AllCount(); ++i) {
-        TSprite* s = engine.Items(i);
-        // The box test first: it is far cheaper than asking the class of every shot and puff.
-        if (!s->Visible || !RectsOverlap64(box, Widen(s->BoundsRect()))) continue;
-        if (auto f = dynamic_cast<TFighter*>(s)) {
-            if (f->IsEnemy == 0) continue;
-            if (f->State == 11) {
-                f->Target = this;
-                f->State = 20;
-            }
-            if (State == 11) {
-                Target = f;
-                State = 20;
-            }
-        } else if (auto n = dynamic_cast<TnoFighter*>(s)) {
-            if (n->IsEnemy == 0) continue;
-            if (n->AlertState == 0) {
-                n->Target = this;
-                n->AlertState = 1;
-            }
-            if (State == 11) {
-                Target = n;
-                State = 20;
-            }
-        }
-    }
+    SearchEnemiesAround(*this, [this](TSprite* enemy) {
+        if (State != 11) return;
+        Target = enemy;
+        State = 20;
+    });
 }
 
 void TFighter::FireGuns(int32_t moveCount)

@@ -1,6 +1,7 @@
 // Ground, naval and transport units: routes with orders, alerts and machine-gun bursts,
 // the tank's gun, the bomber's bombs, smoke and destruction.
 #include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/UnitSearch.h"
 
 #include <iterator>
 #include <numbers>
@@ -138,34 +139,11 @@ void TnoFighter::DoMove(int32_t moveCount)
 
 void TnoFighter::SearchEnemies()
 {
-    const TRect64 box = Grown(BoundsRect(), 500);   // mended: 64 bits, the box may reach past the 32-bit range
-    TSpriteEngine& engine = *Engine;
-    for (int32_t i = 0; i < engine.AllCount(); ++i) {
-        TSprite* s = engine.Items(i);
-        // The box test first: it is far cheaper than asking the class of every shot and puff.
-        if (!s->Visible || !RectsOverlap64(box, Widen(s->BoundsRect()))) continue;
-        if (auto f = dynamic_cast<TFighter*>(s)) {
-            if (f->IsEnemy == 0) continue;
-            if (f->State == 11) {
-                f->Target = this;
-                f->State = 20;
-            }
-            if (AlertState == 0) {
-                Target = f;
-                AlertState = 1;
-            }
-        } else if (auto n = dynamic_cast<TnoFighter*>(s)) {
-            if (n->IsEnemy == 0) continue;
-            if (n->AlertState == 0) {
-                n->Target = this;
-                n->AlertState = 1;
-            }
-            if (AlertState == 0) {
-                Target = n;
-                AlertState = 1;
-            }
-        }
-    }
+    SearchEnemiesAround(*this, [this](TSprite* enemy) {
+        if (AlertState != 0) return;
+        Target = enemy;
+        AlertState = 1;
+    });
 }
 
 void TnoFighter::RestartCourse(int32_t destX, int32_t destY)
