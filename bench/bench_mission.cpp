@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kCentre = 4500;
 constexpr uint32_t kStepMs = 16;
-constexpr int kVkLeft = 37, kVkF = 70;
+constexpr int kVkLeft = 37, kVkF = 70, kVkSpace = 32;
 constexpr int kWarmUpFrames = 300;
 constexpr int kTimedFrames = 2000;
 
@@ -420,10 +420,11 @@ const std::string& StressDir()
 }
 
 // The program as movrak-sim runs it, up to the first mission frame; then the player holds left
-// (a steady circle) and, when asked, calls the wingmen into formation.
+// (a steady circle) and, when asked, calls the wingmen into formation and holds the guns.
 class TMissionRun {
 public:
-    TMissionRun(const std::string& mission, int difficulty, uint32_t seed, bool callWingmen) : Backend(StressDir())
+    TMissionRun(const std::string& mission, int difficulty, uint32_t seed, bool callWingmen, bool fire)
+        : Backend(StressDir())
     {
         Backend.ClockDev.Now = 100000u + seed;
         SetRandSeed(seed);
@@ -444,6 +445,7 @@ public:
             Backend.KeyUp(kVkF);
         }
         Backend.KeyDown(kVkLeft);
+        if (fire) Backend.KeyDown(kVkSpace);
         InMission = true;
     }
 
@@ -543,7 +545,8 @@ enum TCase { PlacedFlying, Combat, PlacedWithEffects };
 
 void BM_MissionFrame(benchmark::State& state, TCase which)
 {
-    TMissionRun run(which == Combat ? "combat.mis" : "placed.mis", 1, 1, which == Combat);
+    // As the movrak-sim runs of docs/performance.md: easy, seed 1; in combat the player fires.
+    TMissionRun run(which == Combat ? "combat.mis" : "placed.mis", 0, 1, which == Combat, which == Combat);
     if (!run.InMission) {
         state.SkipWithError("the stress mission did not start");
         return;
