@@ -94,13 +94,13 @@ void TPlayer::DoMove(int32_t moveCount)
 
     // 6. Detection scan, one frame in 60 on average.
     if (Random(60) == 0 && FlightState >= 0) {
-        const TRect around = Inflate(BoundsRect(), 500);
+        const TRect64 around = Grown(BoundsRect(), 500);   // mended: 64 bits near the ends of the range
         for (int32_t i = 0; i < Engine->AllCount(); ++i) {
             TSprite* s = Engine->Items(i);
             if (!s->Visible) continue;
             if (auto* f = dynamic_cast<TFighter*>(s)) {
                 if (f->IsEnemy != 0) {
-                    if (f->State == 11 && RectsOverlap(around, f->BoundsRect())) {
+                    if (f->State == 11 && RectsOverlap64(around, Widen(f->BoundsRect()))) {
                         f->Target = this;
                         f->State = 20;
                     }
@@ -108,7 +108,7 @@ void TPlayer::DoMove(int32_t moveCount)
                     Formation->AddMember(f);
                 }
             } else if (auto* n = dynamic_cast<TnoFighter*>(s)) {
-                if (n->IsEnemy != 0 && n->AlertState == 0 && RectsOverlap(around, n->BoundsRect())) {
+                if (n->IsEnemy != 0 && n->AlertState == 0 && RectsOverlap64(around, Widen(n->BoundsRect()))) {
                     n->Target = this;
                     n->AlertState = 1;
                 }
