@@ -181,7 +181,7 @@ MissionRecord PlacedMission()
 // formation slots), an enemy and a friendly spawner that refill the fighters, and 198 ground,
 // naval and transport units of every type, 99 on each side. The fighters fight over the whole
 // area; the ground units of the two sides stand in blocks north and south of the player, out of
-// each other's reach, so they fall to the fighters only and most of them last the run.
+// each other's reach, so they fall to the fighters only (in the benchmark they do not fall).
 MissionRecord CombatMission()
 {
     MissionRecord r = BaseMission(kCentre, kCentre, "stress: combat");

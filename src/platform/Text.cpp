@@ -203,20 +203,20 @@ struct TTextRenderer::TImpl {
         TtfStarted = true;
     }
 
-    TFont& Font(TTextRenderer& owner, const TFontSpec& spec)
+    TFont& Font(TTextRenderer& owner, const TFontSpec& wanted)
     {
-        auto faceIt = Fonts.find(std::string_view(spec.Face));
-        if (faceIt == Fonts.end()) faceIt = Fonts.emplace(spec.Face, std::unordered_map<int, TFont>{}).first;
+        auto faceIt = Fonts.find(std::string_view(wanted.Face));
+        if (faceIt == Fonts.end()) faceIt = Fonts.emplace(wanted.Face, std::unordered_map<int, TFont>{}).first;
         auto& sizes = faceIt->second;
-        auto sizeIt = sizes.find(spec.Size);
+        auto sizeIt = sizes.find(wanted.Size);
         if (sizeIt != sizes.end()) return sizeIt->second;
 
-        std::string file = owner.FontFileFor(spec.Face);
+        std::string file = owner.FontFileFor(wanted.Face);
         StartTtf();
-        int points = spec.Size > 0 ? spec.Size : 1;
+        int points = wanted.Size > 0 ? wanted.Size : 1;
         TTF_Font* handle = TTF_OpenFontDPI(file.c_str(), points, 96, 96);
         if (!handle) throw EGameError("Cannot open the font " + file + ": " + TTF_GetError());
-        TFont& font = sizes[spec.Size];
+        TFont& font = sizes[wanted.Size];
         font.Handle = handle;
         return font;
     }
@@ -243,9 +243,9 @@ struct TTextRenderer::TImpl {
         return mask;
     }
 
-    const TTextMask& Line(TTextRenderer& owner, const TFontSpec& spec, std::string_view cp932)
+    const TTextMask& Line(TTextRenderer& owner, const TFontSpec& wanted, std::string_view cp932)
     {
-        TFont& font = Font(owner, spec);
+        TFont& font = Font(owner, wanted);
         auto it = font.Lines.find(cp932);
         if (it != font.Lines.end()) return it->second;
         if (CachedLines >= kCacheLimit) {

@@ -231,8 +231,8 @@ TRgba TModel::Render(float angleDeg, const TRenderOptions& o) const
                     const float d = nx * Lx + ny * Ly + nz * Lz;
                     const float shade = std::clamp(1.0f + o.Light * 1.25f * (d - Lz), 0.35f, 1.6f);
                     const float nh = std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl);
-                    const float spec = m.Gloss * 0.55f * std::pow(nh, 24.0f);
-                    sum = sum + Albedo[k] * shade + TColor(spec, spec, spec);
+                    const float shine = m.Gloss * 0.55f * std::pow(nh, 24.0f);
+                    sum = sum + Albedo[k] * shade + TColor(shine, shine, shine);
                     hsum += Heights[k];
                     cover += 1;
                     outlined += m.Outline ? 1.0f : 0.0f;

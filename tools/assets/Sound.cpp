@@ -262,18 +262,18 @@ std::vector<TWave> SynthesizeWaves()
         TSamples Samples;
         double Peak;
     };
-    std::vector<TSpec> specs;
-    specs.push_back({"baku", 1, Blast(2.4, 1, 48, 0.35, 0.75, 0.5, 1.0), 0.95});
-    specs.push_back({"Explosion", 2, Blast(1.3, 2, 75, 0.2, 0.35, 1.0, 0.45), 0.85});
-    specs.push_back({"30cal", 2, Gun(0.085, 3, 520, 0.012, 7000, 0.010), 0.5});
-    specs.push_back({"50cal", 2, Gun(0.110, 4, 190, 0.028, 4200, 0.016), 0.58});
-    specs.push_back({"kan", 2, Ping(0.36), 0.45});
-    specs.push_back({"bazooka", 1, Whoosh(0.8), 0.6});
-    specs.push_back({"bomb_drop", 0, BombDrop(0.7), 0.5});
-    specs.push_back({"destroyed", 0, Destroyed(1.6), 0.85});
-    specs.push_back({"tank_hou", 2, TankGun(1.1), 0.8});
+    std::vector<TSpec> designs;
+    designs.push_back({"baku", 1, Blast(2.4, 1, 48, 0.35, 0.75, 0.5, 1.0), 0.95});
+    designs.push_back({"Explosion", 2, Blast(1.3, 2, 75, 0.2, 0.35, 1.0, 0.45), 0.85});
+    designs.push_back({"30cal", 2, Gun(0.085, 3, 520, 0.012, 7000, 0.010), 0.5});
+    designs.push_back({"50cal", 2, Gun(0.110, 4, 190, 0.028, 4200, 0.016), 0.58});
+    designs.push_back({"kan", 2, Ping(0.36), 0.45});
+    designs.push_back({"bazooka", 1, Whoosh(0.8), 0.6});
+    designs.push_back({"bomb_drop", 0, BombDrop(0.7), 0.5});
+    designs.push_back({"destroyed", 0, Destroyed(1.6), 0.85});
+    designs.push_back({"tank_hou", 2, TankGun(1.1), 0.8});
     std::vector<TWave> out;
-    for (TSpec& s : specs) {
+    for (TSpec& s : designs) {
         TWave w;
         w.Name = s.Name;
         w.Limit = s.Limit;

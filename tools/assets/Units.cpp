@@ -598,7 +598,7 @@ std::unique_ptr<TModel> Fletcher()
 
 // ----- frames ----------------------------------------------------------------------------------
 
-struct TUnitSpec {
+struct TUnitDesign {
     const char* Name;
     std::unique_ptr<TModel> (*Build)();
     int Frames;
@@ -661,7 +661,7 @@ TArchiveImage MakeDebrisImage(const std::string& name, const TRgba& picture, con
 
 void AddUnitImages(std::vector<TArchiveImage>& out, const TQuantizer& q)
 {
-    const std::vector<TUnitSpec> specs = {
+    const std::vector<TUnitDesign> designs = {
         {"hayabusa", Hayabusa, kHeadingFrames, 12, false, 0, true},
         {"spitfire", Spitfire, kHeadingFrames, 12, false, 0, true},
         {"hurricane", Hurricane, kHeadingFrames, 12, false, 0, true},
@@ -678,38 +678,38 @@ void AddUnitImages(std::vector<TArchiveImage>& out, const TQuantizer& q)
         {"tent", Tent, 1, 1, true, 3.0f, true},
         {"Fletcher", Fletcher, 1, 1, true, 3.0f, false},
     };
-    std::vector<std::unique_ptr<TModel>> models(specs.size());
-    ParallelFor(int(specs.size()), [&](int i) {
-        models[size_t(i)] = specs[size_t(i)].Build();
+    std::vector<std::unique_ptr<TModel>> models(designs.size());
+    ParallelFor(int(designs.size()), [&](int i) {
+        models[size_t(i)] = designs[size_t(i)].Build();
         models[size_t(i)]->Finish();
     });
-    struct TJob { size_t Spec; int Frame; };
+    struct TJob { size_t Design; int Frame; };
     std::vector<TJob> jobs;
     std::vector<TArchiveImage> images;
-    for (size_t s = 0; s < specs.size(); ++s) {
+    for (size_t s = 0; s < designs.size(); ++s) {
         const TModel& m = *models[s];
         int w = 0, h = 0;
-        Layout(specs[s].Frames, specs[s].Columns, m.Width(), m.Height(), w, h);
-        images.push_back(MakeImage(specs[s].Name, w, h, m.Width(), m.Height(), true, q.Transparent()));
-        for (int f = 0; f < specs[s].Frames; ++f) jobs.push_back({s, f});
+        Layout(designs[s].Frames, designs[s].Columns, m.Width(), m.Height(), w, h);
+        images.push_back(MakeImage(designs[s].Name, w, h, m.Width(), m.Height(), true, q.Transparent()));
+        for (int f = 0; f < designs[s].Frames; ++f) jobs.push_back({s, f});
     }
-    std::vector<TRgba> frame0(specs.size());
+    std::vector<TRgba> frame0(designs.size());
     ParallelFor(int(jobs.size()), [&](int j) {
-        const TUnitSpec& spec = specs[jobs[size_t(j)].Spec];
+        const TUnitDesign& design = designs[jobs[size_t(j)].Design];
         TRenderOptions o;
-        o.CastShadow = spec.Shadow;
-        o.ShadowOffset = spec.ShadowOffset;
+        o.CastShadow = design.Shadow;
+        o.ShadowOffset = design.ShadowOffset;
         const int f = jobs[size_t(j)].Frame;
-        TRgba pic = models[jobs[size_t(j)].Spec]->Render(360.0f * f / spec.Frames, o);
-        PutPattern(images[jobs[size_t(j)].Spec], f, pic, q);
-        if (f == 0) frame0[jobs[size_t(j)].Spec] = std::move(pic);
+        TRgba pic = models[jobs[size_t(j)].Design]->Render(360.0f * f / design.Frames, o);
+        PutPattern(images[jobs[size_t(j)].Design], f, pic, q);
+        if (f == 0) frame0[jobs[size_t(j)].Design] = std::move(pic);
     });
-    for (size_t s = 0; s < specs.size(); ++s) out.push_back(std::move(images[s]));
+    for (size_t s = 0; s < designs.size(); ++s) out.push_back(std::move(images[s]));
     // Debris: the tank's wreck keeps its turret.
     size_t hull = 0, turret = 0;
-    for (size_t s = 0; s < specs.size(); ++s) {
-        if (std::string(specs[s].Name) == "M3_dai") hull = s;
-        if (std::string(specs[s].Name) == "M3_hou") turret = s;
+    for (size_t s = 0; s < designs.size(); ++s) {
+        if (std::string(designs[s].Name) == "M3_dai") hull = s;
+        if (std::string(designs[s].Name) == "M3_hou") turret = s;
     }
     TRgba tank = frame0[hull];
     const TRgba& top = frame0[turret];
@@ -720,9 +720,9 @@ void AddUnitImages(std::vector<TArchiveImage>& out, const TQuantizer& q)
                 tank.Alpha(x + 20, y + 20) = 1;
             }
     frame0[hull] = tank;
-    for (size_t s = 0; s < specs.size(); ++s)
-        if (specs[s].Debris)
-            out.push_back(MakeDebrisImage(std::string(specs[s].Name) + "_JIB", frame0[s], q, uint32_t(1000 + s)));
+    for (size_t s = 0; s < designs.size(); ++s)
+        if (designs[s].Debris)
+            out.push_back(MakeDebrisImage(std::string(designs[s].Name) + "_JIB", frame0[s], q, uint32_t(1000 + s)));
 }
 
 }  // namespace assets
