@@ -1,0 +1,169 @@
+// The replay file: what is written reads back, and every kind of bad file is refused cleanly.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+
+#include "Replay/ReplayFile.h"
+#include "platform/Text.h"
+#include "platform/Types.h"
+
+namespace {
+
+TReplay SampleReplay()
+{
+    TReplay r;
+    r.Info.GameVersion = "movrak test";
+    r.Info.Recorded = "2026-12-18 20:47";
+    r.Info.MissionName = "1.mis";
+    r.Info.MissionTitle = Utf8ToCp932("一、モヴラク南道封鎖");
+    r.Info.Difficulty = 2;
+    r.Info.Seed = 0xDEADBEEF;
+    r.Info.FixedTimeStep = true;
+    r.Info.DrawGround = false;
+    r.Info.Outcome = TReplayOutcome::Failed;
+    r.Info.Score = -1234;
+    r.Info.Frames = 3;
+    r.Info.GameMilliseconds = 50;
+    for (int i = 0; i < 20000; ++i) r.Mission.push_back(char(i * 7 % 251));
+    TReplayEventWriter w;
+    w.InputStates(0x0000000F00000003ull);
+    w.Key(true, 37, TReplayEvent::ShiftKey | TReplayEvent::AltKey);
+    w.Frame(16);
+    w.Menu("GamePause");
+    w.Active(false);
+    w.Active(true);
+    w.Frame(17);
+    w.Key(false, 37, 0);
+    w.Frame(100000);
+    r.Events = w.Data();
+    return r;
+}
+
+std::string Encoded() { return EncodeReplay(SampleReplay()); }
+
+std::string MessageOf(const std::string& bytes)
+{
+    try {
+        DecodeReplay(bytes, "x.mvr");
+    } catch (const EGameError& e) {
+        return Cp932ToUtf8(e.what());
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ReplayFile, RoundTripKeepsInformationMissionAndEveryEvent)
+{
+    const TReplay in = SampleReplay();
+    const TReplay out = DecodeReplay(EncodeReplay(in), "x.mvr");
+    EXPECT_EQ(out.Info.GameVersion, in.Info.GameVersion);
+    EXPECT_EQ(out.Info.Recorded, in.Info.Recorded);
+    EXPECT_EQ(out.Info.MissionName, in.Info.MissionName);
+    EXPECT_EQ(out.Info.MissionTitle, in.Info.MissionTitle);
+    EXPECT_EQ(out.Info.Difficulty, 2);
+    EXPECT_EQ(out.Info.Seed, 0xDEADBEEFu);
+    EXPECT_TRUE(out.Info.FixedTimeStep);
+    EXPECT_FALSE(out.Info.DrawGround);
+    EXPECT_EQ(out.Info.Outcome, TReplayOutcome::Failed);
+    EXPECT_EQ(out.Info.Score, -1234);
+    EXPECT_EQ(out.Info.Frames, 3u);
+    EXPECT_EQ(out.Info.GameMilliseconds, 50u);
+    EXPECT_EQ(out.Info.RulesRevision, kRulesRevision);
+    EXPECT_EQ(out.Mission, in.Mission);
+    ASSERT_EQ(out.Events, in.Events);
+
+    struct Want { TReplayEvent::TKind Kind; uint32_t Value; uint8_t Shift; uint64_t States; const char* Item; };
+    const Want wants[] = {
+        {TReplayEvent::InputStates, 0, 0, 0x0000000F00000003ull, ""},
+        {TReplayEvent::KeyDown, 37, TReplayEvent::ShiftKey | TReplayEvent::AltKey, 0, ""},
+        {TReplayEvent::Frame, 16, 0, 0, ""},
+        {TReplayEvent::Menu, 0, 0, 0, "GamePause"},
+        {TReplayEvent::Active, 0, 0, 0, ""},
+        {TReplayEvent::Active, 1, 0, 0, ""},
+        {TReplayEvent::Frame, 17, 0, 0, ""},
+        {TReplayEvent::KeyUp, 37, 0, 0, ""},
+        {TReplayEvent::Frame, 100000, 0, 0, ""},
+    };
+    TReplayEventReader reader(out.Events);
+    TReplayEvent e;
+    for (const Want& w : wants) {
+        ASSERT_TRUE(reader.Next(e));
+        EXPECT_EQ(e.Kind, w.Kind);
+        EXPECT_EQ(e.Value, w.Value);
+        EXPECT_EQ(e.Shift, w.Shift);
+        EXPECT_EQ(e.States, w.States);
+        EXPECT_EQ(e.Item, w.Item);
+    }
+    EXPECT_FALSE(reader.Next(e));
+}
+
+TEST(ReplayFile, InfoAloneNeedsNoDecoding)
+{
+    const TReplayInfo info = DecodeReplayInfo(Encoded(), "x.mvr");
+    EXPECT_EQ(info.Score, -1234);
+    EXPECT_EQ(info.MissionName, "1.mis");
+}
+
+TEST(ReplayFile, EveryTruncationIsRefusedWithAMessage)
+{
+    const std::string whole = Encoded();
+    for (size_t length = 0; length < whole.size(); ++length) {
+        const std::string message = MessageOf(whole.substr(0, length));
+        ASSERT_FALSE(message.empty()) << "cut at " << length;
+        EXPECT_NE(message.find("x.mvr"), std::string::npos);
+    }
+}
+
+TEST(ReplayFile, AnyChangedByteIsFoundByTheChecksum)
+{
+    const std::string whole = Encoded();
+    for (size_t at = 0; at < whole.size(); at += 7) {
+        std::string bad = whole;
+        bad[at] = char(bad[at] ^ 0x20);
+        EXPECT_FALSE(MessageOf(bad).empty()) << "byte " << at;
+    }
+}
+
+TEST(ReplayFile, ForeignNewerAndPaddedFilesAreRefusedWithTheirReason)
+{
+    struct Case { std::string Bytes; const char* Reason; };
+    std::string newer = Encoded();
+    newer[8] = char(kReplayFormatVersion + 1);
+    std::string padded = Encoded() + "x";
+    const Case cases[] = {
+        {"", "リプレイファイルではありません"},
+        {"MZ\x90\x00 not a replay at all, just some bytes", "リプレイファイルではありません"},
+        {newer, "新しい版"},
+        {padded, "余分なデータ"},
+    };
+    for (const Case& c : cases) EXPECT_NE(MessageOf(c.Bytes).find(c.Reason), std::string::npos) << c.Reason;
+}
+
+TEST(ReplayFile, MalformedEventStreamsRaiseInsteadOfReadingPastTheEnd)
+{
+    for (const std::string& stream : {std::string("\x01"), std::string("\x01\xff\xff"), std::string("\x02\x25"),
+                                      std::string("\x05\x09Game"), std::string("\x09"),
+                                      std::string("\x04\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")}) {
+        TReplayEventReader reader(stream);
+        TReplayEvent e;
+        EXPECT_THROW(while (reader.Next(e)) {}, EGameError) << stream.size();
+    }
+}
+
+TEST(ReplayFile, ALaterVersionsExtraChunkAndKeysAreSkipped)
+{
+    // A later writer may add chunks and information keys; this reader keeps what it knows.
+    const TReplay r = SampleReplay();
+    std::string bytes = EncodeReplay(r);
+    bytes.resize(bytes.size() - 12);                           // without the END chunk
+    bytes += std::string("XTRA\x03\x00\x00\x00", 8) + "abc";
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+    bytes += std::string("END \x04\x00\x00\x00", 8);
+    for (int i = 0; i < 4; ++i) bytes.push_back(char((crc >> (8 * i)) & 0xFF));
+    const TReplay out = DecodeReplay(bytes, "x.mvr");
+    EXPECT_EQ(out.Events, r.Events);
+    EXPECT_EQ(out.Mission, r.Mission);
+}
