@@ -4,8 +4,11 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "Replay/ReplayFile.h"
+#include "Replay/ReplayPlayer.h"
+#include "Replay/ReplayRecorder.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
 
@@ -166,4 +169,77 @@ TEST(ReplayFile, ALaterVersionsExtraChunkAndKeysAreSkipped)
     const TReplay out = DecodeReplay(bytes, "x.mvr");
     EXPECT_EQ(out.Events, r.Events);
     EXPECT_EQ(out.Mission, r.Mission);
+}
+
+namespace {
+
+// Writes down every call, so a recording and its playback can be compared call for call.
+struct TCallLog : TReplayHost {
+    std::vector<std::string> Calls;
+    void ReplayKey(bool down, int key, bool shift, bool ctrl, bool alt) override
+    {
+        Calls.push_back(std::string(down ? "down " : "up ") + std::to_string(key) + (shift ? " shift" : "") +
+                        (ctrl ? " ctrl" : "") + (alt ? " alt" : ""));
+    }
+    void ReplayMenu(std::string_view item) override { Calls.push_back("menu " + std::string(item)); }
+    void ReplayActivation(bool active) override { Calls.push_back(active ? "active" : "inactive"); }
+    void ReplayFrame(uint32_t lag, uint64_t states) override
+    {
+        Calls.push_back("frame " + std::to_string(lag) + " " + std::to_string(states));
+    }
+};
+
+}  // namespace
+
+TEST(ReplayRecorder, PlaybackDeliversWhatWasRecordedInTheSameOrder)
+{
+    TReplayRecorder recorder;
+    TReplayInfo info;
+    info.MissionName = "3.mis";
+    recorder.Key(true, 1, false, false, false);           // before Start: not recorded
+    recorder.Start(info, "mission bytes");
+    TCallLog want;
+    const uint64_t states[] = {0, 0, 8, 8, 8, 0, 1ull << 35};
+    for (int f = 0; f < 7; ++f) {
+        if (f == 1) { recorder.Key(true, 39, false, false, false); want.ReplayKey(true, 39, false, false, false); }
+        if (f == 3) { recorder.Key(true, 13, false, false, true); want.ReplayKey(true, 13, false, false, true); }
+        if (f == 4) { recorder.Menu("GamePause"); want.ReplayMenu("GamePause"); }
+        if (f == 5) { recorder.Activation(false); want.ReplayActivation(false); }
+        const uint32_t lag = f % 3 == 0 ? 16 : 17;
+        recorder.Frame(lag, states[f]);
+        want.ReplayFrame(lag, states[f]);
+    }
+    recorder.Key(false, 39, true, true, false);            // after the last frame: still delivered
+    want.ReplayKey(false, 39, true, true, false);
+    const TReplay made = recorder.Finish(TReplayOutcome::Won, 777);
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_EQ(made.Info.Frames, 7u);
+    EXPECT_EQ(made.Info.GameMilliseconds, 16u * 3 + 17u * 4);
+    EXPECT_EQ(made.Info.Outcome, TReplayOutcome::Won);
+
+    TReplayPlayer player(DecodeReplay(EncodeReplay(made), "r.mvr"));
+    TCallLog got;
+    EXPECT_EQ(player.NextLag(), 16u);
+    int frames = 0;
+    while (player.Step(got)) ++frames;
+    EXPECT_EQ(frames, 7);
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(player.GameMillisecondsPlayed(), made.Info.GameMilliseconds);
+    EXPECT_EQ(got.Calls, want.Calls);
+}
+
+TEST(ReplayRecorder, TenMinutesOfBusyPlayStayFarBelowAHundredKilobytes)
+{
+    // A hard-flown mission: keys pressed and released several times a second, the input state
+    // changing every few frames, 36000 frames of 16 and 17 ms.
+    TReplayRecorder recorder;
+    recorder.Start(TReplayInfo{}, std::string(13000, 'm'));
+    uint32_t seed = 1;
+    auto next = [&seed] { seed = seed * 134775813u + 1u; return seed >> 16; };
+    for (int f = 0; f < 36000; ++f) {
+        if (next() % 8 == 0) recorder.Key(next() % 2 == 0, int(32 + next() % 60), false, false, false);
+        recorder.Frame(f % 3 == 0 ? 16 : 17, next() % 4 == 0 ? next() % 64 : 0);
+    }
+    const std::string file = EncodeReplay(recorder.Finish(TReplayOutcome::Won, 1));
+    EXPECT_LT(file.size(), 100u * 1024u) << file.size();
 }
