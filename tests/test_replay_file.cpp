@@ -25,6 +25,9 @@ TReplay SampleReplay()
     r.Info.Seed = 0xDEADBEEF;
     r.Info.FixedTimeStep = true;
     r.Info.DrawGround = false;
+    r.Info.PauseArmed = true;
+    r.Info.StartStates = 0xFFFFFFFFFFFFFFFFull;
+    r.Info.StartPrevious = 1ull << 40;
     r.Info.Outcome = TReplayOutcome::Failed;
     r.Info.Score = -1234;
     r.Info.Frames = 3;
@@ -70,6 +73,9 @@ TEST(ReplayFile, RoundTripKeepsInformationMissionAndEveryEvent)
     EXPECT_EQ(out.Info.Seed, 0xDEADBEEFu);
     EXPECT_TRUE(out.Info.FixedTimeStep);
     EXPECT_FALSE(out.Info.DrawGround);
+    EXPECT_TRUE(out.Info.PauseArmed);
+    EXPECT_EQ(out.Info.StartStates, 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_EQ(out.Info.StartPrevious, 1ull << 40);
     EXPECT_EQ(out.Info.Outcome, TReplayOutcome::Failed);
     EXPECT_EQ(out.Info.Score, -1234);
     EXPECT_EQ(out.Info.Frames, 3u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Level/MissionRecord.h"
+#include "Main/MainReplay.h"
 #include "ObjListData/ObjListData.h"
 #include "platform/Backend.h"
 #include "platform/ImageList.h"
@@ -22,7 +23,7 @@ struct TPlayerSetup;
 // The four unlock numbers of the missions keys "2" to "5" (written on success, compared by the menu).
 constexpr int kMissionUnlock[4] = {48213, 71905, 26537, 93164};
 
-class TMainForm : public TFormHost, public TSpriteEngineOwner {
+class TMainForm : public TFormHost, public TSpriteEngineOwner, public TReplayHost {
 public:
     explicit TMainForm(TBackend& backend);
     ~TMainForm() override;
@@ -102,6 +103,8 @@ public:
     void StartScene(uint8_t n);
     void EndScene();
     void DXTimerTimer(int32_t lagCount);
+    // One frame; a playback hands the input device's recorded raw states instead of the hardware's.
+    void RunFrame(int32_t lagCount, const uint64_t* replayedStates);
     void SpeedButton1Click();
     void DXDrawInitialize();
     void DXDrawFinalize();
@@ -110,9 +113,12 @@ public:
     void StartBriefingScene();
     void CommonFrame();
 
-    // Keyboard, joystick and pause.
+    // Keyboard, joystick and pause. The form's key events record and then hand the key to the
+    // game's own handling (GameKeyDown), or steer a playback while one runs.
     void FormKeyDown(int key, TShiftState shift) override;
     void FormKeyUp(int key, TShiftState shift) override;
+    void GameKeyDown(int key, TShiftState shift);
+    void GameKeyUp(int key, TShiftState shift);
     void GamePauseClick();
     void MapInputToPlayer();
 
@@ -166,6 +172,27 @@ public:
     void StartEndTextScene(int32_t adventCode);
     void EndTextSceneFrame();
     void ChooseWriteDir();
+
+    // Replays (MainReplay.cpp).
+    TReplayDesk Replays;
+    std::string ReplayFolder() const;
+    void StartRecording();
+    TReplayOutcome MissionOutcome(uint8_t nextScene) const;
+    void MissionSceneEnds(uint8_t nextScene);
+    // Plays a replay (checked by DecodeReplay); paced = at the recorded speed (the window),
+    // otherwise one recorded frame per timer tick. False when the mission could not start.
+    bool StartPlayback(TReplay replay, bool paced);
+    void StopPlayback(bool reachedTheEnd);
+    bool Playing() const;
+    uint32_t PlaybackNextLag() const;
+    void PlaybackTick(int32_t lag);
+    void PlaybackKey(int key);
+    void RecordMenuChoices(TMenuItem& item);
+    void DrawPlaybackBar();
+    void ReplayKey(bool down, int key, bool shift, bool ctrl, bool alt) override;
+    void ReplayMenu(std::string_view itemName) override;
+    void ReplayActivation(bool active) override;
+    void ReplayFrame(uint32_t lagCount, uint64_t inputStates) override;
 
     // TFormHost.
     TMainMenu& Menu() override { return MainMenu1; }

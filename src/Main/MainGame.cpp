@@ -40,7 +40,11 @@ void TMainForm::StartMainScene()
     SetFullScreen(true);
     DXInput.ClearJoystickButtons();
     Backend.ClearJoystickButtons();
-    Randomize();
+    if (Playing())
+        SetRandSeed(Replays.Player->Replay().Info.Seed);
+    else
+        Randomize();
+    Replays.MissionSeed = RandSeed();
     Advents.ResetAdvents(1);
 
     if (!LoadMission(MissionFileName, CurrentMission, &Backend.Dialogs())) {
@@ -92,6 +96,10 @@ void TMainForm::StartMainScene()
     MissionWon = 0;
     WinTimer = 0;
     PursuitTimer = 0;
+    if (Playing())
+        DXInput.Restore(Replays.Player->Replay().Info.StartStates, Replays.Player->Replay().Info.StartPrevious);
+    else
+        StartRecording();
 }
 
 void TMainForm::MainSceneFrame()
@@ -196,6 +204,8 @@ void TMainForm::EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals)
 // After NextScene is set: a failed write is logged and the success scene still follows.
 void TMainForm::WriteSuccessRecord()
 {
+    // A replay watched in the window is no new success: no unlock and no score line.
+    if (Playing() && Replays.Paced) return;
     const std::string key = UnlockKeyFor(MissionFileName);
     if (!key.empty()) {
         const int unlock = kMissionUnlock[key[0] - '2'];

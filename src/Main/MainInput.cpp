@@ -27,6 +27,23 @@ void Control(int key, bool pressed)
 
 void TMainForm::FormKeyDown(int key, TShiftState shift)
 {
+    if (Playing()) {
+        Guarded([&] { PlaybackKey(key); });
+        return;
+    }
+    Replays.Recorder.Key(true, key, shift.Shift, shift.Ctrl, shift.Alt);
+    GameKeyDown(key, shift);
+}
+
+void TMainForm::FormKeyUp(int key, TShiftState shift)
+{
+    if (Playing()) return;
+    Replays.Recorder.Key(false, key, shift.Shift, shift.Ctrl, shift.Alt);
+    GameKeyUp(key, shift);
+}
+
+void TMainForm::GameKeyDown(int key, TShiftState shift)
+{
     Guarded([&] {
         // Several of these may act on one key.
         if (IsControlKey(key)) Control(key, true);
@@ -38,6 +55,7 @@ void TMainForm::FormKeyDown(int key, TShiftState shift)
             HQMessageAge = 0;
         }
         if (key == vkEsc && Scene == 4) {
+            Replays.EscAborted = true;
             NextScene = 6;
             FadeScreen({0, 0, 0}, 1000);
             Backend.Clock().Sleep(200);
@@ -50,7 +68,7 @@ void TMainForm::FormKeyDown(int key, TShiftState shift)
     });
 }
 
-void TMainForm::FormKeyUp(int key, TShiftState shift)
+void TMainForm::GameKeyUp(int key, TShiftState shift)
 {
     Guarded([&] {
         // kept: only turning and gun fire have a release; the others act once per press

@@ -84,6 +84,8 @@ void TMainForm::BuildMenus()
 
     TMenuItem& web = MainMenu1.Add("WEB1", "WEB");
     web.Add("WEB2", "WEB").OnClick = handler(&TMainForm::WEB2Click);
+
+    for (auto& title : MainMenu1.Items) RecordMenuChoices(*title);
 }
 
 void TMainForm::MenuFileClick()

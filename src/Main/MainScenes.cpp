@@ -16,6 +16,7 @@ constexpr int32_t kLabelReach = 1 << 16;
 
 void TMainForm::StartScene(uint8_t n)
 {
+    if (Scene == 4) MissionSceneEnds(n);
     EndScene();
     Scene = n;
     switch (n) {
@@ -44,12 +45,18 @@ void TMainForm::EndScene()
     }
 }
 
-void TMainForm::DXTimerTimer(int32_t lagCount)
+void TMainForm::DXTimerTimer(int32_t lagCount) { RunFrame(lagCount, nullptr); }
+
+void TMainForm::RunFrame(int32_t lagCount, const uint64_t* replayedStates)
 {
     if (!DXDraw.CanDraw()) return;
     // An error ends this frame where it happened; it is logged and the next frame runs.
     try {
-        DXInput.Update(Backend.RawInput());
+        if (replayedStates)
+            DXInput.UpdateStates(*replayedStates);
+        else
+            DXInput.Update(Backend.RawInput());
+        if (Scene == 4) Replays.Recorder.Frame(uint32_t(lagCount), DXInput.RawStates());
         if (ControlsActive) MapInputToPlayer();
         MoveCount = FixedTimeStep ? 16 : lagCount;
         TargetBackBuffer();
@@ -66,6 +73,7 @@ void TMainForm::DXTimerTimer(int32_t lagCount)
             NextScene = 0;     // cleared first, so a failing start handler is not retried every frame
             StartScene(next);
         }
+        if (replayedStates) DrawPlaybackBar();
         DXDraw.Flip();
     } catch (const std::exception& e) {
         LogException(e.what());

@@ -155,6 +155,7 @@ void TMainForm::DeriveDebrisImages()
 
 void TMainForm::FormClose()
 {
+    if (Scene == 4) Guarded([this] { MissionSceneEnds(0); });   // quitting mid-mission keeps its replay
     Advents.Free();
     DXTimer.SetEnabled(false);
 }
@@ -183,11 +184,18 @@ void TMainForm::SetFullScreen(bool value)
     DXDraw.Initialize();
 }
 
-void TMainForm::DXTimerActivate() { Backend.Window().SetCaption(MainTexts().Title); }
+void TMainForm::DXTimerActivate()
+{
+    Backend.Window().SetCaption(MainTexts().Title);
+    if (!Playing()) Replays.Recorder.Activation(true);
+}
 
 void TMainForm::DXTimerDeactivate()
 {
     Backend.Window().SetCaption(MainTexts().Title + MainTexts().Suspended);
+    // A playback's input device follows the recording, not this window's focus.
+    if (Playing()) return;
+    Replays.Recorder.Activation(false);
     DXInput.Deactivate();
 }
 

@@ -112,6 +112,9 @@ std::string EncodeInfo(const TReplayInfo& i)
     Line(out, "seed", std::to_string(i.Seed));
     Line(out, "fixed_step", i.FixedTimeStep ? "1" : "0");
     Line(out, "draw_ground", i.DrawGround ? "1" : "0");
+    Line(out, "pause_armed", i.PauseArmed ? "1" : "0");
+    Line(out, "start_states", std::to_string(i.StartStates));
+    Line(out, "start_previous", std::to_string(i.StartPrevious));
     Line(out, "outcome", std::to_string(int(i.Outcome)));
     Line(out, "score", std::to_string(i.Score));
     Line(out, "frames", std::to_string(i.Frames));
@@ -139,6 +142,19 @@ bool Number(std::string_view text, int64_t low, int64_t high, int64_t& out)
     return true;
 }
 
+uint64_t Unsigned(std::string_view text, const std::string& name)
+{
+    if (text.empty() || text.size() > 20) Fail(name, "記録の項目が壊れています");
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') Fail(name, "記録の項目が壊れています");
+        const uint64_t digit = uint64_t(c - '0');
+        if (v > (std::numeric_limits<uint64_t>::max() - digit) / 10) Fail(name, "記録の項目が壊れています");
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
 void DecodeInfo(std::string_view text, TReplayInfo& i, const std::string& name)
 {
     size_t at = 0;
@@ -163,6 +179,9 @@ void DecodeInfo(std::string_view text, TReplayInfo& i, const std::string& name)
         else if (key == "seed") i.Seed = uint32_t(number(0, 0xFFFFFFFFll));
         else if (key == "fixed_step") i.FixedTimeStep = number(0, 1) != 0;
         else if (key == "draw_ground") i.DrawGround = number(0, 1) != 0;
+        else if (key == "pause_armed") i.PauseArmed = number(0, 1) != 0;
+        else if (key == "start_states") i.StartStates = Unsigned(value, name);
+        else if (key == "start_previous") i.StartPrevious = Unsigned(value, name);
         else if (key == "outcome") i.Outcome = TReplayOutcome(number(0, 3));
         else if (key == "score") i.Score = int32_t(number(INT32_MIN, INT32_MAX));
         else if (key == "frames") i.Frames = uint32_t(number(0, 0xFFFFFFFFll));

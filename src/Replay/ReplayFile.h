@@ -29,6 +29,9 @@ struct TReplayInfo {
     uint32_t Seed = 0;                // the generator's seed right after the mission start seeded it
     bool FixedTimeStep = false;       // Alt+F7 at the mission start
     bool DrawGround = true;           // the ground-drawing switch at the mission start
+    bool PauseArmed = false;          // the pause was marked before the mission started
+    uint64_t StartStates = 0;         // the input device's state set at the mission start
+    uint64_t StartPrevious = 0;       // and the raw states its next edges are taken against
     TReplayOutcome Outcome = TReplayOutcome::Running;
     int32_t Score = 0;
     uint32_t Frames = 0;              // mission frames

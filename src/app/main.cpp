@@ -37,6 +37,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
         return 1;
     }
+    form->Replays.SaveToFolder = true;    // every mission flown in the window keeps its replay
     try {
         form->FormCreate();
     } catch (const std::exception& e) {

@@ -31,9 +31,10 @@ uint64_t TInputDevice::KeyboardStates(const TRawInput& raw)
     return states;
 }
 
-void TInputDevice::Update(const TRawInput& raw)
+void TInputDevice::Update(const TRawInput& raw) { UpdateStates(KeyboardStates(raw) | raw.Joystick); }
+
+void TInputDevice::UpdateStates(uint64_t r)
 {
-    const uint64_t r = KeyboardStates(raw) | raw.Joystick;
     const uint64_t pressed = r & ~Previous;
     const uint64_t released = Previous & ~r;
     // Edges only: a state taken out while held stays out until it is released and pressed again.

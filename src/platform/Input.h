@@ -23,6 +23,16 @@ public:
 
     // Computes R from the raw input (keyboard assignment + joystick) and applies the edges to S.
     void Update(const TRawInput& raw);
+    // The same from the raw states R themselves (a replay hands back what a recording read).
+    void UpdateStates(uint64_t raw);
+    // The raw states of the last update (what a recording keeps per frame).
+    uint64_t RawStates() const { return Previous; }
+    // Puts the device back into a recorded state (a replay's mission start).
+    void Restore(uint64_t states, uint64_t previousRaw)
+    {
+        States = states;
+        Previous = previousRaw;
+    }
     // The state set is empty while the application is not active.
     void Deactivate();
 

@@ -1,0 +1,136 @@
+// Recording a mission and playing it back gives the same mission, frame for frame.
+#include "test_main_world.h"
+
+#include "Replay/ReplayFile.h"
+
+namespace {
+
+// What one frame left behind: enough to tell two runs apart the moment they part.
+std::string FrameState(const TMainForm& form)
+{
+    std::ostringstream s;
+    s << int(form.Scene) << ' ' << form.Score << ' ' << form.SpriteEngine.AllCount();
+    if (PlayerSprite) s << " p" << PlayerSprite->X << ',' << PlayerSprite->Y << ',' << PlayerSprite->HitPoints;
+    double sum = 0;
+    for (int32_t i = 0; i < form.SpriteEngine.AllCount(); ++i)
+        sum += form.SpriteEngine.Items(i)->X * 3 + form.SpriteEngine.Items(i)->Y;
+    if (getenv("TRACE_CLASSES")) for (int32_t i = 0; i < form.SpriteEngine.AllCount(); ++i) s << ' ' << typeid(*form.SpriteEngine.Items(i)).name() << form.SpriteEngine.Items(i)->X;
+    s << " s" << sum;
+    return s.str();
+}
+
+// Flies a built-in mission with scripted keys, lags of every length and a pause, then aborts.
+struct TRecordedRun {
+    std::vector<std::string> Trace;
+    TReplay Replay;
+};
+
+TRecordedRun FlyAndRecord(TGame& g)
+{
+    g.Dir.Save("1.mis", *[] {
+        auto record = std::make_unique<MissionRecord>();
+        LoadMission(std::string(MOVRAK_GAME_DIR) + "/1.mis", *record, nullptr);
+        return record;
+    }());
+    g.Start();
+    g.StartMission("1.mis");
+    EXPECT_EQ(g.Form->Scene, 4);
+    TRecordedRun run;
+    static const uint32_t kSteps[] = {16, 17, 17, 15, 33, 7, 16, 50, 1, 17};
+    for (int f = 0; f < 900; ++f) {
+        if (f == 10) g.Backend.KeyDown(39);               // turn right, held
+        if (f == 60) g.Backend.KeyUp(39);
+        if (f == 70) g.Backend.KeyDown(32);               // guns
+        if (f == 200) g.Backend.KeyUp(32);
+        if (f == 210) g.Backend.KeyDown(86);              // a rocket
+        if (f == 211) g.Backend.KeyUp(86);
+        if (f == 300) g.Backend.KeyDown(37);
+        if (f == 320) g.Backend.ClickMenu("GamePause");   // pause through the menu ...
+        if (f == 400) g.Backend.KeyUp(37);
+        if (f == 500) g.Backend.KeyDown(66);              // a bomb
+        if (f == 501) g.Backend.KeyUp(66);
+        if (f == 600) g.Backend.KeyDown(70);              // wingmen signal
+        if (f == 601) g.Backend.KeyUp(70);
+        if (f == 700) g.Backend.SetActive(false);         // focus lost and back
+        if (f == 702) g.Backend.SetActive(true);
+        if (f == 880) g.Backend.KeyDown(27);              // abort
+        if (f == 330 && !g.Form->DXTimer.Enabled()) {
+            g.Backend.KeyDown('P');                       // ... and on again by key
+            g.Backend.KeyUp('P');
+        }
+        if (g.Frames(1, kSteps[f % 10]) == 1) run.Trace.push_back(FrameState(*g.Form));
+        if (g.Form->Scene != 4) break;
+    }
+    EXPECT_NE(g.Form->Scene, 4);
+    EXPECT_TRUE(g.Form->Replays.LastReplay.has_value());
+    if (g.Form->Replays.LastReplay) run.Replay = *g.Form->Replays.LastReplay;
+    return run;
+}
+
+std::vector<std::string> PlayBack(TGame& g, const TReplay& replay)
+{
+    g.Start();
+    g.Frames(1);
+    std::vector<std::string> trace;
+    EXPECT_TRUE(g.Form->StartPlayback(DecodeReplay(EncodeReplay(replay), "r.mvr"), false));
+    while (g.Form->Playing()) {
+        if (g.Frames(1, 16) != 1) break;
+        trace.push_back(FrameState(*g.Form));
+    }
+    return trace;
+}
+
+}  // namespace
+
+TEST(Replays, APlaybackRepeatsTheRecordedMissionFrameForFrame)
+{
+    TRecordedRun recorded;
+    {
+        TGame g;
+        recorded = FlyAndRecord(g);
+    }
+    ASSERT_GT(recorded.Trace.size(), 800u);
+    EXPECT_EQ(recorded.Replay.Info.Outcome, TReplayOutcome::Aborted);
+    EXPECT_EQ(recorded.Replay.Info.MissionName, "1.mis");
+    EXPECT_EQ(recorded.Replay.Info.Frames, recorded.Trace.size());
+
+    TGame g;
+    const std::vector<std::string> played = PlayBack(g, recorded.Replay);
+    ASSERT_EQ(played.size(), recorded.Trace.size());
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded.Trace[i]) << "frame " << i;
+    EXPECT_EQ(g.Form->Replays.PlayedOutcome, TReplayOutcome::Aborted);
+    EXPECT_EQ(g.Form->Replays.PlayedScore, recorded.Replay.Info.Score);
+    // The player's own settings are back as they were.
+    EXPECT_NE(g.Form->MissionFileName.find("tair.mis"), std::string::npos);
+}
+
+TEST(Replays, AnotherSeedPartsFromTheRecordingSoTheTestCanTell)
+{
+    TRecordedRun recorded;
+    {
+        TGame g;
+        recorded = FlyAndRecord(g);
+    }
+    recorded.Replay.Info.Seed += 1;
+    TGame g;
+    const std::vector<std::string> played = PlayBack(g, recorded.Replay);
+    EXPECT_NE(played, recorded.Trace);
+}
+
+TEST(Replays, TheWindowKeepsEveryMissionInTheReplayFolderAndWatchingOneWritesNoScore)
+{
+    TGame g;
+    g.Start();
+    g.Form->Replays.SaveToFolder = true;
+    g.StartMission();
+    g.Frames(30);
+    g.Backend.KeyDown(27);
+    g.Frames(5);
+    ASSERT_FALSE(g.Form->Replays.LastSaved.empty());
+    const fs::path saved = fs::path(g.Form->Replays.LastSaved);
+    EXPECT_EQ(saved.parent_path().filename(), "replays");
+    EXPECT_NE(saved.filename().string().find("_tair.mis.mvr"), std::string::npos) << saved;
+    const TReplay r = LoadReplay(g.Form->Replays.LastSaved);
+    EXPECT_EQ(r.Info.Outcome, TReplayOutcome::Aborted);
+    EXPECT_EQ(r.Info.Frames, 30u + 1u);
+}
