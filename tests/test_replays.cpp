@@ -14,7 +14,6 @@ std::string FrameState(const TMainForm& form)
     double sum = 0;
     for (int32_t i = 0; i < form.SpriteEngine.AllCount(); ++i)
         sum += form.SpriteEngine.Items(i)->X * 3 + form.SpriteEngine.Items(i)->Y;
-    if (getenv("TRACE_CLASSES")) for (int32_t i = 0; i < form.SpriteEngine.AllCount(); ++i) s << ' ' << typeid(*form.SpriteEngine.Items(i)).name() << form.SpriteEngine.Items(i)->X;
     s << " s" << sum;
     return s.str();
 }
