@@ -191,6 +191,22 @@ TEST(MainInput, AltEnterWhilePausedRunsExactlyOneFrame)
     EXPECT_TRUE(game.Form->DXDraw.FullScreenOption()) << "and back";
 }
 
+TEST(MainInput, AltEnterNeverFiresARocketButEnterAloneDoes)
+{
+    TMissionGame game;
+    const int32_t rockets = game.Player().Rockets;
+    ASSERT_GT(rockets, 1);
+    game.Backend.KeyDown(13, true);
+    game.Frames(5);
+    game.Backend.KeyUp(13);
+    game.Frames(5);
+    EXPECT_EQ(game.Player().Rockets, rockets) << "the switch to a window";
+    game.Backend.KeyDown(13);
+    game.Frames(5);
+    game.Backend.KeyUp(13);
+    EXPECT_EQ(game.Player().Rockets, rockets - 1);
+}
+
 TEST(MainInput, AltF7TwiceReturnsToRealTime)
 {
     TGame game;

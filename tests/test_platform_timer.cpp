@@ -122,6 +122,85 @@ TEST_F(TimerFixture, ActivationEventsOnChangeOnlyAndNotFromEnabling)
     EXPECT_EQ(Events, (std::vector<char>{'A', 'D', 'A'}));
 }
 
+// Display refreshes at hz for the given milliseconds, each an idle pass at its whole-ms tick.
+std::vector<int> LagsAtRefreshRate(TFrameTimer& timer, std::vector<int>& lags, int hz, int ms)
+{
+    const uint32_t start = 5000;
+    timer.SetGameClock(true);
+    timer.SetAppActive(true);
+    timer.Idle(start);   // the moment of enabling
+    for (int64_t k = 1; k * 1000 / hz <= ms; ++k) timer.Idle(start + static_cast<uint32_t>(k * 1000 / hz));
+    return lags;
+}
+
+TEST_F(TimerFixture, GameClockRunsSixtyFramesASecondOfSixtyHertzSlicesAtAnyRefreshRate)
+{
+    for (int hz : {60, 75, 120, 144, 240, 1000}) {
+        TFrameTimer timer;
+        std::vector<int> lags;
+        timer.OnTimer = [&](int32_t lag) { lags.push_back(lag); };
+        timer.SetEnabled(true);
+        LagsAtRefreshRate(timer, lags, hz, 10000);
+        EXPECT_NEAR(static_cast<double>(lags.size()), 600, 1) << hz << " Hz";
+        int total = 0;
+        for (size_t i = 0; i < lags.size(); ++i) {
+            total += lags[i];
+            EXPECT_TRUE(lags[i] == 16 || lags[i] == 17) << hz << " Hz, frame " << i << ": " << lags[i];
+        }
+        // The slices carry their remainder: 16, 17, 17, ... add up to the real time.
+        EXPECT_NEAR(total, 10000, 17) << hz << " Hz";
+    }
+    TFrameTimer timer;
+    std::vector<int> lags;
+    timer.OnTimer = [&](int32_t lag) { lags.push_back(lag); };
+    timer.SetEnabled(true);
+    LagsAtRefreshRate(timer, lags, 1000, 100);
+    EXPECT_EQ(std::vector<int>(lags.begin(), lags.begin() + 6), (std::vector<int>{16, 17, 17, 16, 17, 17}));
+}
+
+TEST_F(TimerFixture, GameClockGivesTheRealTimeOnASlowerDisplayOrMachine)
+{
+    struct Case { int hz; int steadyLag; };
+    for (auto c : {Case{50, 20}, Case{30, 33}, Case{10, 100}}) {
+        TFrameTimer timer;
+        std::vector<int> lags;
+        timer.OnTimer = [&](int32_t lag) { lags.push_back(lag); };
+        timer.SetEnabled(true);
+        LagsAtRefreshRate(timer, lags, c.hz, 2000);
+        ASSERT_GT(lags.size(), 10u);
+        int total = 0;
+        for (int lag : lags) total += lag;
+        EXPECT_NEAR(total, 2000, 17) << c.hz << " Hz: no game time lost";
+        EXPECT_NEAR(lags.back(), c.steadyLag, 1) << c.hz << " Hz";
+    }
+    // A machine that stalls: the stall is game time (the clock stays at most a slice behind),
+    // and the clock is back on its beat after one more frame.
+    Timer.SetGameClock(true);
+    Timer.SetAppActive(true);
+    Timer.SetEnabled(true);
+    Timer.Idle(1000);
+    Timer.Idle(1017);
+    Timer.Idle(1300);
+    EXPECT_EQ(Timer.TimeToNext(1300), 0u);
+    Timer.Idle(1301);
+    EXPECT_EQ(Lags, (std::vector<int>{16, 267, 17}));
+    EXPECT_EQ(Timer.TimeToNext(1301), 14u);
+    Timer.Idle(1314);
+    EXPECT_EQ(Lags.size(), 3u);
+    Timer.Idle(1315);
+    EXPECT_EQ(Lags.back(), 16);
+}
+
+TEST_F(TimerFixture, GameClockLeavesTheFixedStepAlone)
+{
+    Timer.SetGameClock(true);
+    Timer.SetAppActive(true);
+    Timer.SetInterval(16);
+    Timer.SetEnabled(true);
+    for (uint32_t t : {1000u, 1010u, 1016u, 1031u, 1040u}) Timer.Idle(t);
+    EXPECT_EQ(Lags, (std::vector<int>{16, 24}));
+}
+
 TEST(Display, InitializeAndFinalizeRaiseTheirEventsAroundTheSurface)
 {
     THeadlessDisplay display;

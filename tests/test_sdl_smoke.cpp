@@ -462,5 +462,7 @@ TEST(SdlBackend, FirstFrameAfterABoxDoesNotCountTheBoxTime)
     backend.Run(form);
     ASSERT_EQ(lags.size(), 6u);
     EXPECT_GT(lags[2], 1);    // an ordinary frame: the time since the one before
-    EXPECT_EQ(lags[4], 1);    // the frame after the box starts the measurement afresh
+    // The frame after the box starts the measurement afresh: one slice of the game clock, not
+    // the time the box stood open.
+    EXPECT_LE(lags[4], 17);
 }

@@ -1,6 +1,16 @@
 #include "FrameTimer.h"
 
+#include <algorithm>
 #include <limits>
+
+namespace {
+
+int64_t FloorThird(int64_t thirds)
+{
+    return thirds >= 0 ? thirds / 3 : -((2 - thirds) / 3);
+}
+
+}  // namespace
 
 void TFrameTimer::SetEnabled(bool on)
 {
@@ -8,23 +18,29 @@ void TFrameTimer::SetEnabled(bool on)
     if (on) Restart();
 }
 
+void TFrameTimer::StartAt(uint32_t nowMs)
+{
+    LastTick = nowMs;
+    ClockPhase = 0;
+    Fresh = false;
+}
+
 void TFrameTimer::Restart()
 {
-    if (Clock) {
-        LastTick = Clock->GetTickCount();
-        Fresh = false;
-    } else {
-        Fresh = true;   // the next idle pass is the moment of enabling
-    }
+    if (Clock) StartAt(Clock->GetTickCount());
+    else Fresh = true;   // the next idle pass is the moment of enabling
 }
 
 void TFrameTimer::SetClock(TClock* clock)
 {
     Clock = clock;
-    if (Clock && Fresh) {
-        LastTick = Clock->GetTickCount();
-        Fresh = false;
-    }
+    if (Clock && Fresh) StartAt(Clock->GetTickCount());
+}
+
+void TFrameTimer::SetGameClock(bool on)
+{
+    UseGameClock = on;
+    ClockPhase = 0;
 }
 
 void TFrameTimer::SetAppActive(bool active)
@@ -40,24 +56,48 @@ void TFrameTimer::SetAppActive(bool active)
     }
 }
 
+int32_t TFrameTimer::GameClockLag(uint32_t nowMs)
+{
+    // All in thirds of a millisecond since the last frame's tick (the subtraction survives the
+    // tick count's wrap).
+    const int64_t elapsed = int64_t{nowMs - LastTick} * 3;
+    if (elapsed < ClockPhase + kSliceThirds - kDueEarlyThirds) return 0;
+    // On time the clock moves on by one slice; it never falls more than a slice behind real
+    // time, so a slow machine or display gets the time that really passed.
+    const int64_t next = std::max(ClockPhase + kSliceThirds, elapsed - kSliceThirds);
+    const int64_t lag = FloorThird(next) - FloorThird(ClockPhase);
+    ClockPhase = next - elapsed;
+    return static_cast<int32_t>(std::min<int64_t>(lag, std::numeric_limits<int32_t>::max()));
+}
+
 void TFrameTimer::Idle(uint32_t nowMs)
 {
     if (!IsEnabled || !IsAppActive) return;
-    if (Fresh) {
-        LastTick = nowMs;
-        Fresh = false;
+    if (Fresh) StartAt(nowMs);
+    int32_t lag = 0;
+    if (UseGameClock && IntervalMs <= 0) {
+        lag = GameClockLag(nowMs);
+        if (lag <= 0) return;
+    } else {
+        const uint32_t elapsed = nowMs - LastTick;
+        if (IntervalMs > 0 && elapsed < static_cast<uint32_t>(IntervalMs)) return;
+        lag = static_cast<int32_t>(elapsed > 0 ? elapsed : 1);
+        ClockPhase = 0;
     }
-    uint32_t elapsed = nowMs - LastTick;
-    if (IntervalMs > 0 && elapsed < static_cast<uint32_t>(IntervalMs)) return;
     LastTick = nowMs;
     ++FrameCount;
-    if (OnTimer) OnTimer(static_cast<int32_t>(elapsed > 0 ? elapsed : 1));
+    if (OnTimer) OnTimer(lag);
 }
 
 uint32_t TFrameTimer::TimeToNext(uint32_t nowMs) const
 {
     if (!IsEnabled || !IsAppActive) return std::numeric_limits<uint32_t>::max();
-    if (Fresh || IntervalMs <= 0) return 0;
-    uint32_t elapsed = nowMs - LastTick;
+    if (Fresh) return 0;
+    if (UseGameClock && IntervalMs <= 0) {
+        const int64_t due = ClockPhase + kSliceThirds - kDueEarlyThirds - int64_t{nowMs - LastTick} * 3;
+        return due <= 0 ? 0 : static_cast<uint32_t>((due + 2) / 3);
+    }
+    if (IntervalMs <= 0) return 0;
+    const uint32_t elapsed = nowMs - LastTick;
     return elapsed >= static_cast<uint32_t>(IntervalMs) ? 0 : static_cast<uint32_t>(IntervalMs) - elapsed;
 }

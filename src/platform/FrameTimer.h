@@ -34,8 +34,22 @@ public:
     // OnTimer calls so far (the back end's way to tell that a frame ran).
     uint64_t Frames() const { return FrameCount; }
 
+    // The game's own 60 Hz clock for interval 0 (the real loop turns it on; the simulator steps
+    // by hand). A frame is due every 1000/60 ms of real time and its lag is that clock's slice in
+    // whole milliseconds (16, 17, 17, ...), however fast the display presents; a machine or a
+    // display slower than 60 Hz gets the real time elapsed, as without the clock.
+    void SetGameClock(bool on);
+    bool GameClock() const { return UseGameClock; }
+    // Game frames fall due this many thirds of a millisecond early: the tick count has whole
+    // milliseconds, and a display's refresh lands a little either side of its ideal time.
+    static constexpr int64_t kDueEarlyThirds = 6;
+    static constexpr int64_t kSliceThirds = 50;   // 1000/60 ms in thirds of a millisecond
+
 private:
     void Restart();
+    void StartAt(uint32_t nowMs);
+    // The lag of the frame due by the game clock at nowMs, or 0 while none is due.
+    int32_t GameClockLag(uint32_t nowMs);
 
     TClock* Clock = nullptr;
     uint64_t FrameCount = 0;
@@ -44,4 +58,6 @@ private:
     bool Fresh = true;
     int32_t IntervalMs = 0;
     uint32_t LastTick = 0;
+    bool UseGameClock = false;
+    int64_t ClockPhase = 0;     // the game clock's time less LastTick, in thirds of a millisecond
 };

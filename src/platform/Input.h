@@ -16,6 +16,14 @@ struct TRawInput {
     uint64_t Joystick = 0;          // states (bit = TInputState) from joystick 0
 };
 
+// Whether a key pressed now counts as held for the input device. mended: Enter with Alt is the
+// switch between window and full screen, not the rocket key of the keyboard assignment.
+inline bool CountsAsHeld(int vk, bool altDown)
+{
+    constexpr int kEnter = 13;
+    return !(altDown && vk == kEnter);
+}
+
 class TInputDevice {
 public:
     // Virtual-key codes of the keypad digits.

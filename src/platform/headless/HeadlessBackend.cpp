@@ -20,7 +20,7 @@ void THeadlessBackend::SetActive(bool active)
 
 void THeadlessBackend::KeyDown(int vk, bool alt, bool ctrl)
 {
-    if (vk >= 0 && vk < 256) Raw.KeyHeld[vk] = true;
+    if (vk >= 0 && vk < 256 && CountsAsHeld(vk, alt)) Raw.KeyHeld[vk] = true;
     if (Form) Form->FormKeyDown(vk, TShiftState{false, ctrl, alt});
 }
 

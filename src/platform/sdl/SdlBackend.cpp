@@ -195,7 +195,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
     const int vk = SdlKeyToVk(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     if (vk <= 0 || vk > 255) return;
     const bool down = key.type == SDL_KEYDOWN;
-    Raw.KeyHeld[vk] = down;
+    if (!down || CountsAsHeld(vk, (key.keysym.mod & KMOD_ALT) != 0)) Raw.KeyHeld[vk] = down;
     if (modal || !Form) return;
     if (GuiDev.MenuOpen()) {
         // An open menu takes the keyboard, as the menu loop does; Esc closes it.
@@ -296,6 +296,8 @@ void TSdlBackend::PumpOnce()
 void TSdlBackend::Run(TFormHost& form)
 {
     Form = &form;
+    // Game frames run on the game's own 60 Hz clock, whatever the display's refresh rate.
+    form.Timer().SetGameClock(true);
     // A sound device that could not be opened is reported to the form's error log once, unless
     // the form's start-up initialised the sound itself.
     if (!WavesDev.InitializeCalled()) Guarded([&] { WavesDev.Initialize(); });
