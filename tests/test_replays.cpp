@@ -99,8 +99,6 @@ TEST(Replays, APlaybackRepeatsTheRecordedMissionFrameForFrame)
     for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded.Trace[i]) << "frame " << i;
     EXPECT_EQ(g.Form->Replays.PlayedOutcome, TReplayOutcome::Aborted);
     EXPECT_EQ(g.Form->Replays.PlayedScore, recorded.Replay.Info.Score);
-    // The player's own settings are back as they were.
-    EXPECT_NE(g.Form->MissionFileName.find("tair.mis"), std::string::npos);
 }
 
 TEST(Replays, AnotherSeedPartsFromTheRecordingSoTheTestCanTell)
@@ -132,4 +130,36 @@ TEST(Replays, TheWindowKeepsEveryMissionInTheReplayFolderAndWatchingOneWritesNoS
     const TReplay r = LoadReplay(g.Form->Replays.LastSaved);
     EXPECT_EQ(r.Info.Outcome, TReplayOutcome::Aborted);
     EXPECT_EQ(r.Info.Frames, 30u + 1u);
+}
+
+TEST(Replays, WatchingInTheWindowPutsTheViewersSettingsBackAndWritesNoScore)
+{
+    // A won run of the training mission, recorded headless.
+    TReplay won;
+    {
+        TGame g;
+        g.Start();
+        g.Backend.ClickMenu("diff_real");
+        g.StartMission();
+        g.Form->MissionWon = 1;               // the mission is won: the success follows 6 s later
+        for (int f = 0; f < 600 && g.Form->Scene == 4; ++f) g.Frames(1);
+        ASSERT_EQ(g.Form->Scene, 5);
+        ASSERT_TRUE(g.Form->Replays.LastReplay);
+        won = *g.Form->Replays.LastReplay;
+    }
+    // MissionWon was set by hand, so the playback parts from the recording: it says so.
+    TGame g;
+    g.Start();
+    g.Frames(1);
+    g.Backend.ClickMenu("diff_easy");
+    const std::string briefed = g.Form->MissionFileName;
+    ASSERT_TRUE(g.Form->StartPlayback(won, true));
+    EXPECT_EQ(g.Form->Difficulty, 2);
+    for (int f = 0; f < 2000 && g.Form->Playing(); ++f) g.Frames(1, 17);
+    EXPECT_FALSE(g.Form->Playing());
+    EXPECT_EQ(g.Form->Difficulty, 0);
+    EXPECT_EQ(g.Form->MissionFileName, briefed);
+    EXPECT_FALSE(fs::exists(g.Dir.File("scores.log")));
+    ASSERT_FALSE(g.Backend.DialogsDev.MessageBoxes.empty());
+    EXPECT_NE(Cp932ToUtf8(g.Backend.DialogsDev.MessageBoxes.back()).find("記録と違います"), std::string::npos);
 }

@@ -282,12 +282,14 @@ void TMainForm::StopPlayback(bool reachedTheEnd)
     Replays.Player.reset();
     DXTimer.OnTimer = [this](int32_t lagCount) { DXTimerTimer(lagCount); };
     DXTimer.SetEnabled(true);
+    // Headless, the program stays as the mission left it, as after the recorded run.
+    if (!Replays.Paced) return;
+    // The viewer's own settings come back.
     MissionFileName = Replays.ReturnMission;
     Difficulty = Replays.ReturnDifficulty;
     FixedTimeStep = Replays.ReturnFixedStep;
     DXTimer.SetInterval(FixedTimeStep ? 16 : 0);
     OptionDrawBgd->Checked = Replays.ReturnDrawGround;
-    if (!Replays.Paced) return;           // headless: the caller reads the outcome and goes on
 
     std::string said = Replays.Warning;
     if (reachedTheEnd) {

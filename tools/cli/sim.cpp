@@ -29,6 +29,7 @@
 #include "Level/Mission.h"
 #include "Main/MainForm.h"
 #include "Main/MainRules.h"
+#include "Replay/ReplayFile.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/Player.h"
@@ -40,7 +41,8 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: movrak-sim MISSION.mis [--dir DIR] [--difficulty 0|1|2] [--seed N] [--step MS] [--frames N]\n"
-    "                  [--input FILE] [--shot FRAME:FILE.png]... [--trace FILE]\n"
+    "                  [--input FILE] [--shot FRAME:FILE.png]... [--trace FILE] [--record FILE.mvr]\n"
+    "       movrak-sim --replay FILE.mvr [--dir DIR] [--frames N] [--shot ...] [--trace FILE]\n"
     "  DIR        the folder the program treats as its own (default: this tool's folder)\n"
     "  --seed     the simulated clock starts at 100000 + N ms and the generator is seeded with N\n"
     "  --step     milliseconds each frame advances (default 16)\n"
@@ -49,7 +51,10 @@ const char kUsage[] =
     "             frames from the first mission frame (0); while the timer stands (pause) the next\n"
     "             line is delivered at once\n"
     "  --shot     writes the picture presented after frame FRAME as an indexed PNG\n"
-    "  --trace    writes one JSON line per frame: scene, score and every sprite\n";
+    "  --trace    writes one JSON line per frame: scene, score and every sprite\n"
+    "  --record   writes the run as a replay file (it plays back in the game and with --replay)\n"
+    "  --replay   plays a replay file instead of MISSION and input; prints the recorded outcome\n"
+    "             beside the replayed one and exits 1 when they differ\n";
 
 struct TCommand {
     enum TKind { Down, Up, Menu } Kind = Down;
@@ -70,6 +75,8 @@ struct TOptions {
     std::string Input;
     std::multimap<long, std::string> Shots;
     std::string Trace;
+    std::string Record;
+    std::string Replay;
 };
 
 [[noreturn]] void UsageError(const std::string& message)
@@ -124,6 +131,10 @@ TOptions ParseOptions(int argc, char** argv)
             o.Shots.emplace(ParseNumber(shot.substr(0, colon), "shot frame", 0, 100000000), shot.substr(colon + 1));
         } else if (arg == "--trace") {
             o.Trace = value();
+        } else if (arg == "--record") {
+            o.Record = value();
+        } else if (arg == "--replay") {
+            o.Replay = value();
         } else if (!arg.empty() && arg[0] == '-') {
             UsageError("unknown option " + arg);
         } else if (o.Mission.empty()) {
@@ -132,7 +143,9 @@ TOptions ParseOptions(int argc, char** argv)
             UsageError("more than one mission file given");
         }
     }
-    if (o.Mission.empty()) UsageError("no mission file given");
+    if (!o.Replay.empty() && (!o.Mission.empty() || !o.Input.empty() || !o.Record.empty() || o.Difficulty >= 0))
+        UsageError("--replay brings its own mission, difficulty and input");
+    if (o.Mission.empty() && o.Replay.empty()) UsageError("no mission file given");
     return o;
 }
 
@@ -278,6 +291,7 @@ public:
     }
 
     int Run(const std::vector<TCommand>& commands);
+    int RunReplay(TReplay replay);
 
 private:
     bool RunOneFrame();
@@ -285,7 +299,8 @@ private:
     void AfterFrame(uint8_t sceneBefore);
     void NoteSceneChange();
     bool LoadFailed() const;
-    void Print(const std::string& outcome);
+    void Print(const std::string& outcome, const std::string& recorded = "");
+    void WriteRecording();
 
     const TOptions& Options;
     std::string Mission;
@@ -298,7 +313,6 @@ private:
     long MissionFrames = 0;
     bool InMission = false;
     bool MissionEnded = false;
-    bool EscInMission = false;
     std::string Outcome = "running";
     size_t SoundsBefore = 0;
     std::string LastMessage;
@@ -332,7 +346,6 @@ void TSimulation::Deliver(const TCommand& c)
 {
     switch (c.Kind) {
     case TCommand::Down:
-        if (c.Key == 27 && Form->Scene == 4) EscInMission = true;
         Backend.KeyDown(c.Key, c.Alt);
         break;
     case TCommand::Up: Backend.KeyUp(c.Key); break;
@@ -351,7 +364,7 @@ void TSimulation::NoteSceneChange()
     MissionEnded = true;
     if (Form->Scene == 5)
         Outcome = "won";
-    else if (Form->Scene == 6 && !EscInMission && Form->MissionFailed)
+    else if (Form->Scene == 6 && !Form->Replays.EscAborted && Form->MissionFailed)
         Outcome = "failed";
     else
         Outcome = "aborted";
@@ -450,11 +463,84 @@ int TSimulation::Run(const std::vector<TCommand>& commands)
         ++RunFrame;
         if (MissionEnded && Form->Scene == 2) break;
     }
+    WriteRecording();
     Print(Outcome);
     return 0;
 }
 
-void TSimulation::Print(const std::string& outcome)
+// --record: the mission's recording, ended now if the mission still runs.
+void TSimulation::WriteRecording()
+{
+    if (Options.Record.empty()) return;
+    std::optional<TReplay> replay = Form->Replays.LastReplay;
+    if (Form->Replays.Recorder.Recording()) replay = Form->Replays.Recorder.Finish(TReplayOutcome::Running, Form->Score);
+    if (!replay) {
+        std::fprintf(stderr, "movrak-sim: no mission was flown, so no replay was written\n");
+        return;
+    }
+    std::string path;
+    try {
+        if (!cli::ToGamePath(cli::AbsolutePath(Options.Record), path)) throw EGameError("bad path");
+        SaveReplay(path, *replay);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "movrak-sim: cannot write the replay %s: %s\n", Options.Record.c_str(),
+                     Cp932ToUtf8(e.what()).c_str());
+        std::exit(1);
+    }
+}
+
+// --replay: the program as for a run, then the replay's mission played with its own inputs.
+int TSimulation::RunReplay(TReplay replay)
+{
+    if (!Options.Trace.empty()) {
+        TraceFile.open(Options.Trace, std::ios::binary | std::ios::trunc);
+        if (!TraceFile) UsageError("cannot write the trace file " + Options.Trace);
+    }
+    Form->FormCreate();
+    Backend.SetActive(true);
+    Backend.RunFrames(1, Options.Step);
+    const TReplayInfo recorded = replay.Info;
+    SoundsBefore = Backend.WavesDev.Plays.size();
+    if (!Form->StartPlayback(std::move(replay), false)) {
+        Print("load_failed");
+        return 1;
+    }
+    InMission = true;
+    while (RunFrame < Options.Frames) {
+        const uint8_t sceneBefore = Form->Scene;
+        const bool playing = Form->Playing();
+        // The clock moves as it did when the run was recorded.
+        const uint32_t step = playing ? std::max<uint32_t>(Form->PlaybackNextLag(), 1) : Options.Step;
+        bool ran = false;
+        for (int pass = 0; pass < 100000 && !ran; ++pass) {
+            if (Backend.Terminated() || Backend.WindowDev.CloseRequested || !Form->Timer().Enabled() ||
+                !Form->Timer().AppActive())
+                break;
+            ran = Backend.Idle(step);
+        }
+        if (!ran) break;
+        AfterFrame(sceneBefore);
+        ++RunFrame;
+        if (MissionEnded && Form->Scene == 2) break;
+        // The recording ended while its mission still ran: so does the replay.
+        if (!Form->Playing() && Form->Scene == 4) break;
+    }
+    const std::string replayed = Outcome;
+    const bool same = replayed == ReplayOutcomeName(recorded.Outcome) && Form->Score == recorded.Score &&
+                      MissionFrames == long(recorded.Frames);
+    std::string json = "{\"outcome\": " + cli::JsonString(ReplayOutcomeName(recorded.Outcome)) +
+                       ", \"frames\": " + std::to_string(recorded.Frames) + ", \"score\": " +
+                       std::to_string(recorded.Score) + ", \"difficulty\": " + std::to_string(recorded.Difficulty) +
+                       ", \"mission\": " + cli::JsonCp932(recorded.MissionName) +
+                       ", \"rules_revision\": " + std::to_string(recorded.RulesRevision) + "}";
+    Print(replayed, json);
+    if (recorded.RulesRevision != kRulesRevision)
+        std::fprintf(stderr, "movrak-sim: the replay was recorded under rules revision %u, this is %u\n",
+                     recorded.RulesRevision, kRulesRevision);
+    return same ? 0 : 1;
+}
+
+void TSimulation::Print(const std::string& outcome, const std::string& recorded)
 {
     auto now = [](const std::string& path) { return ReadBytes(path); };
     const std::string writeDir = Form->WriteDir;
@@ -535,7 +621,9 @@ void TSimulation::Print(const std::string& outcome)
     out += "],\n";
     out += "  \"errors\": [";
     for (size_t i = 0; i < errors.size(); ++i) out += (i ? ", " : "") + cli::JsonCp932(errors[i]);
-    out += "]\n}\n";
+    out += "]";
+    if (!recorded.empty()) out += ",\n  \"recorded\": " + recorded;
+    out += "\n}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -548,11 +636,22 @@ int main(int argc, char** argv)
     const std::vector<TCommand> commands = ReadInput(options.Input);
     std::string dir, mission;
     if (!cli::ToGamePath(options.Dir.empty() ? cli::ExeFolder(argv[0]) : cli::AbsolutePath(options.Dir), dir) ||
-        !cli::ToGamePath(cli::AbsolutePath(options.Mission), mission)) {
+        !cli::ToGamePath(cli::AbsolutePath(options.Replay.empty() ? options.Mission : options.Replay), mission)) {
         std::fprintf(stderr, "movrak-sim: a path holds characters that CP932 cannot express\n");
         return 1;
     }
     if (dir.back() != '/') dir += '/';
+    if (!options.Replay.empty()) {
+        TReplay replay;
+        try {
+            replay = LoadReplay(mission);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "movrak-sim: %s\n", Cp932ToUtf8(e.what()).c_str());
+            return 1;
+        }
+        TSimulation simulation(options, dir, "");
+        return simulation.RunReplay(std::move(replay));
+    }
     TSimulation simulation(options, dir, mission);
     return simulation.Run(commands);
 }
