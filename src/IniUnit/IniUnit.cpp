@@ -20,7 +20,6 @@ std::string& BaseDir()
 
 constexpr size_t kMaxValueBytes = 1023;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view s)
@@ -45,7 +44,7 @@ size_t FindSingleByte(std::string_view s, char ch)
 {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == ch) return i;
-        if (IsLeadByte(static_cast<unsigned char>(s[i]))) ++i;
+        if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) ++i;
     }
     return std::string_view::npos;
 }
@@ -141,7 +140,7 @@ std::string ValueOf(std::string_view text, const TIniLine& line)
         size_t cut = 0;
         // mended: a cut at 1023 bytes could keep half of a double-byte character
         while (cut < value.size()) {
-            size_t step = IsLeadByte(static_cast<unsigned char>(value[cut])) ? 2 : 1;
+            size_t step = IsCp932LeadByte(static_cast<unsigned char>(value[cut])) ? 2 : 1;
             if (cut + step > kMaxValueBytes) break;
             cut += step;
         }

@@ -45,7 +45,7 @@ void CopyLabelName(char (&name)[256], std::string_view text)
     size_t length = 0;
     while (length < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[length]);
-        size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+        size_t step = IsCp932LeadByte(c) ? 2 : 1;
         if (length + step > sizeof name - 1) break;
         length += step;
     }

@@ -32,7 +32,7 @@ size_t LastSeparator(const std::string& path)
     size_t last = std::string::npos;
     for (size_t i = 0; i < path.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (IsCp932LeadByte(c)) {
             ++i;
         } else if (c == '/' || c == '\\') {
             last = i;

@@ -2,9 +2,7 @@
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -12,103 +10,6 @@
 #include "Types.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// Length of the UTF-8 sequence that starts with c (1 for a stray byte, so we always move on).
-size_t Utf8Length(unsigned char c)
-{
-    if (c >= 0xF0 && c <= 0xF4) return 4;
-    if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC2) return 2;
-    return 1;
-}
-
-// One conversion descriptor per direction, opened on first use.
-class TConverter {
-public:
-    TConverter(const char* to, const char* from) : Cd(iconv_open(to, from)) {}
-    ~TConverter()
-    {
-        if (Cd != reinterpret_cast<iconv_t>(-1)) iconv_close(Cd);
-    }
-    TConverter(const TConverter&) = delete;
-    TConverter& operator=(const TConverter&) = delete;
-
-    // Converts src; an undecodable or unrepresentable piece becomes `replacement` and
-    // the input moves on by skipLength(piece) bytes.
-    std::string Convert(std::string_view src, std::string_view replacement,
-                        size_t (*skipLength)(const char*, size_t)) const
-    {
-        std::string out;
-        if (Cd == reinterpret_cast<iconv_t>(-1)) {
-            for (char c : src) out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string(replacement);
-            return out;
-        }
-        iconv(Cd, nullptr, nullptr, nullptr, nullptr);
-        out.reserve(src.size() * 3 / 2 + 4);
-        char buffer[256];
-        const char* in = src.data();
-        size_t inLeft = src.size();
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            size_t outLeft = sizeof buffer;
-            size_t r = iconv(Cd, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<size_t>(outPtr - buffer));
-            if (r != static_cast<size_t>(-1)) break;
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (cut short at the end): replace and step over.
-            out.append(replacement);
-            size_t skip = std::min(inLeft, skipLength(in, inLeft));
-            in += skip;
-            inLeft -= skip;
-            iconv(Cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        iconv(Cd, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        return out;
-    }
-
-private:
-    iconv_t Cd;
-};
-
-size_t SkipCp932(const char* p, size_t left)
-{
-    unsigned char c = static_cast<unsigned char>(p[0]);
-    if (IsLeadByte(c) && left >= 2) {
-        unsigned char t = static_cast<unsigned char>(p[1]);
-        // A lead byte followed by a byte that cannot be a trail byte: only the lead is bad.
-        if (t >= 0x40 && t <= 0xFC && t != 0x7F) return 2;
-    }
-    return 1;
-}
-
-size_t SkipUtf8(const char* p, size_t left)
-{
-    size_t n = Utf8Length(static_cast<unsigned char>(p[0]));
-    if (n > left) return left;
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return i;
-    return n;
-}
-
-const TConverter& FromCp932()
-{
-    static const TConverter converter("UTF-8", "CP932");
-    return converter;
-}
-
-const TConverter& ToCp932()
-{
-    static const TConverter converter("CP932", "UTF-8");
-    return converter;
-}
 
 std::string FontError(const std::string& detail)
 {
@@ -126,27 +27,12 @@ constexpr size_t kCacheLimit = 512;
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932)
-{
-    return FromCp932().Convert(cp932, "\xEF\xBF\xBD", SkipCp932);
-}
-
-std::string Utf8ToCp932(std::string_view utf8)
-{
-    return ToCp932().Convert(utf8, "?", SkipUtf8);
-}
-
-std::string Sjis(const char8_t* utf8)
-{
-    return Utf8ToCp932(reinterpret_cast<const char*>(utf8));
-}
-
 std::string AsciiUpper(std::string_view cp932)
 {
     std::string out(cp932);
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;   // the trail byte may look like a letter; it is not one
         } else if (c >= 'a' && c <= 'z') {
             out[i] = static_cast<char>(c - 'a' + 'A');
@@ -161,7 +47,7 @@ bool SameTextIgnoreCase(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
-        if (IsLeadByte(x)) {
+        if (IsCp932LeadByte(x)) {
             if (x != y || i + 1 >= a.size()) return x == y;
             ++i;
             if (a[i] != b[i]) return false;

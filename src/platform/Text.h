@@ -1,4 +1,5 @@
-// Text support: CP932 <-> UTF-8 conversion and the font renderer the canvas draws with.
+// Text as the game keeps it: CP932 bytes, their conversion, ASCII-only case rules, and the font
+// renderer the canvas draws with.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// All game texts are CP932 byte strings; these convert only where text is shown or read from users.
-std::string Cp932ToUtf8(std::string_view cp932);
-std::string Utf8ToCp932(std::string_view utf8);
-
-// A UTF-8 literal turned into CP932 once: `static const std::string kText = Sjis(u8"任務失敗");`
-std::string Sjis(const char8_t* utf8);
+#include "platform/Cp932.h"
 
 // Upper-cases ASCII letters only; CP932 lead and trail bytes are left alone.
 std::string AsciiUpper(std::string_view cp932);

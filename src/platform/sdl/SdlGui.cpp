@@ -1,6 +1,5 @@
 #include "SdlGui.h"
 
-#include <iconv.h>
 #include <imgui_freetype.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -65,35 +64,7 @@ std::string ToUtf8Lenient(const std::string& cp932)
 // Every character CP932 can hold, so any text of the game (a user's mission too) has its glyphs.
 void AddCp932Glyphs(ImFontGlyphRangesBuilder& builder)
 {
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    auto convert = [&](const char* bytes, size_t n) {
-        char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
-        char out[8];
-        char* inp = in;
-        char* outp = out;
-        size_t inLeft = n, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) return;
-        if (outp - out >= 2) {
-            const ImWchar c = static_cast<ImWchar>(static_cast<unsigned char>(out[0]) |
-                                                   (static_cast<unsigned char>(out[1]) << 8));
-            builder.AddChar(c);
-        }
-    };
-    for (int b = 0xA1; b <= 0xDF; ++b) {
-        const char one = static_cast<char>(b);
-        convert(&one, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead > 0x9F && lead < 0xE0) continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) continue;
-            const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            convert(two, 2);
-        }
-    }
-    iconv_close(cd);
+    for (char32_t c : Cp932Repertoire()) builder.AddChar(static_cast<ImWchar>(c));
 }
 
 }  // namespace
