@@ -81,7 +81,7 @@ TCourse StartCourse(const TCourse& course, int32_t x1, int32_t y1, int32_t x2, i
 
 TCourse AdvanceCourse(const TCourse& course, int32_t moveCount, TPoint target)
 {
-    if (course.Travelled == -2 || course.Travelled == -1) return course;
+    if (course.Travelled == kCourseHalted || course.Travelled == kCourseArrived) return course;
     TCourse c = course;
     double step = moveCount * c.Speed;
     c.Travelled += Round(step);
@@ -118,7 +118,7 @@ TCourse AdvanceCourse(const TCourse& course, int32_t moveCount, TPoint target)
     if (c.Mode == cmArrive) {
         int32_t left = PointDistance(nx, ny, c.DestX, c.DestY);
         if (left > course.Remaining) {   // the step has passed the destination: stop on it
-            c.Travelled = -1;
+            c.Travelled = kCourseArrived;
             c.CurX = c.DestX;
             c.CurY = c.DestY;
             c.Remaining = 0;

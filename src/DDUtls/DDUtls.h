@@ -23,8 +23,12 @@ uint32_t RandSeed();
 
 enum TCourseMode : uint8_t { cmFixed = 0, cmArrive = 1, cmPass = 2, cmHoming = 3 };
 
+// Travelled below 0: the course is halted (AdvanceCourse leaves it) or has arrived (cmArrive).
+constexpr int32_t kCourseHalted = -2;
+constexpr int32_t kCourseArrived = -1;
+
 struct TCourse {
-    int32_t Travelled = 0;
+    int32_t Travelled = 0;      // whole pixels since the start point, or kCourseHalted, kCourseArrived
     double DirCos = 0;
     double DirSin = 0;
     int32_t DestX = 0, DestY = 0;

@@ -4,6 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// The orders of a route's subgoals (the byte Order).
+enum TSubgoalOrder : uint8_t {
+    soRestartRoute = 0,   // the route starts over at subgoal 0
+    soGoTo = 1,           // go to the subgoal's point
+    soFailMission = 2,    // a unit that gets here fails the mission
+    soBombingOn = 3,      // a bomber starts bombing
+    soBombingOff = 4,     // and stops
+    soHalt = 5,           // the unit stops for good
+    soMessage = 6,        // a text on the message line
+    soSelfDestruct = 7,   // the unit blows itself up
+    soFirstUnknown = 8,   // 8 and above: no order; the unit stops for good
+};
+
 #pragma pack(push, 1)
 struct TSubgoal {
     uint8_t Order;

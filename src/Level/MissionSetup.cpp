@@ -66,7 +66,7 @@ void TMainForm::BuildMission(MissionRecord record)
     for (const TUnitEntry& entry : record.Units) CreateUnit(entry);
 }
 
-void TMainForm::CreateUnit(TUnitEntry entry)
+void TMainForm::CreateUnit(const TUnitEntry& entry)
 {
     if (entry.Kind == ukEventTrigger) {
         auto* trigger = new TEventTrigger(&SpriteEngine);

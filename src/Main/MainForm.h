@@ -13,6 +13,7 @@
 #include "ObjListData/ObjListData.h"
 #include "platform/Backend.h"
 #include "platform/ImageList.h"
+#include "SpriteClasses/MissionHost.h"
 #include "platform/SpriteEngine.h"
 
 class TPlayer;
@@ -23,7 +24,7 @@ struct TPlayerSetup;
 // The four unlock numbers of the missions keys "2" to "5" (written on success, compared by the menu).
 constexpr int kMissionUnlock[4] = {48213, 71905, 26537, 93164};
 
-class TMainForm : public TFormHost, public TSpriteEngineOwner, public TReplayHost {
+class TMainForm : public TFormHost, public TMissionHost, public TReplayHost {
 public:
     explicit TMainForm(TBackend& backend);
     ~TMainForm() override;
@@ -137,7 +138,7 @@ public:
 
     // Mission set-up and scene.
     void BuildMission(MissionRecord record);
-    void CreateUnit(TUnitEntry entry);
+    void CreateUnit(const TUnitEntry& entry) override;
     void CheckPursuit();
     void CreatePlayer(const TPlayerSetup& setup);
     void StartMainScene();
@@ -150,8 +151,18 @@ public:
     void DrawHud();
     void DrawUnitMarks(const TSprite& unit, bool isFighter, bool isEnemy, int32_t centerX, int32_t centerY);
 
-    // Sprite conventions.
-    void PlaySoundAt(const std::string& name, double x, double y);
+    // The mission as the sprites see it.
+    void ShowMessage(const std::string& text) override;
+    void AddScore(int32_t points) override;
+    void ChargeScore(int32_t points) override;
+    void FailMission() override;
+    void PlaySoundAt(const std::string& name, double x, double y) override;
+    uint8_t CurrentDifficulty() const override { return Difficulty; }
+    TLoadout Loadout() const override;
+    bool WingmenFollow() const override { return WingmanSignal; }
+    int32_t LastCount(TWatchedCount which) const override;
+    bool GroundShown() const override;
+    const TPalette& ShownPalette() const override { return DXDraw.CurrentPalette(); }
 
     // Paths of the files the game reads (ExeDir) and writes (WriteDir).
     std::string ReadPath(const std::string& bareName) const;

@@ -11,20 +11,9 @@
 #include "platform/Text.h"
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
-#include "SpriteClasses/Fighter.h"
-#include "SpriteClasses/NoFighter.h"
+#include "SpriteClasses/ComputerUnit.h"
+#include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
-
-namespace {
-
-// Timers add the frame's milliseconds without wrapping.
-void AddTime(int32_t& timer, int32_t ms)
-{
-    const int64_t sum = static_cast<int64_t>(timer) + ms;
-    timer = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
 
 bool TMainForm::PlayerActive() const { return ControlsActive && PlayerSprite && PlayerSprite->FlightState >= 0; }
 
@@ -78,7 +67,7 @@ void TMainForm::StartMainScene()
     setup.TurnSpeed = 0.2f;
     setup.KeyLeft = setup.KeyRight = setup.KeyFire = false;
     TCourse course{};
-    course.Travelled = -2;
+    course.Travelled = kCourseHalted;
     course.CurX = PlayerStartX;
     course.CurY = PlayerStartY;
     course.Spread = 0;
@@ -164,23 +153,15 @@ void TMainForm::SpritePass(int32_t& enemyGoals, int32_t& friendlyGoals)
     const int32_t count = SpriteEngine.AllCount();
     for (int32_t i = 0; i < count; ++i) {
         TSprite* sprite = SpriteEngine.Items(i);
-        uint8_t isGoal = 0, isEnemy = 0;
-        if (auto* fighter = dynamic_cast<TFighter*>(sprite)) {
-            DrawUnitMarks(*fighter, true, fighter->IsEnemy != 0, fighter->CenterX, fighter->CenterY);
-            if (fighter->IsEnemy) ++EnemyFighterCount;
-            else ++FriendlyFighterCount;
-            isGoal = fighter->IsGoal;
-            isEnemy = fighter->IsEnemy;
-        } else if (auto* unit = dynamic_cast<TnoFighter*>(sprite)) {
-            DrawUnitMarks(*unit, false, unit->IsEnemy != 0, unit->CenterX, unit->CenterY);
-            ++NonFighterCount;
-            isGoal = unit->IsGoal;
-            isEnemy = unit->IsEnemy;
-        } else {
-            continue;
-        }
-        if (isGoal) {
-            if (isEnemy) ++enemyGoals;
+        auto* unit = dynamic_cast<TComputerUnit*>(sprite);
+        if (!unit) continue;
+        const bool fighter = unit->IsFighter();
+        DrawUnitMarks(*unit, fighter, unit->IsEnemy != 0, unit->CenterX, unit->CenterY);
+        if (!fighter) ++NonFighterCount;
+        else if (unit->IsEnemy) ++EnemyFighterCount;
+        else ++FriendlyFighterCount;
+        if (unit->IsGoal) {
+            if (unit->IsEnemy) ++enemyGoals;
             else ++friendlyGoals;
         }
     }

@@ -3,7 +3,6 @@
 
 #include <numbers>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/GameSprite.h"
 
@@ -32,7 +31,7 @@ void TBomb::DoMove(int32_t moveCount)
     }
     // The bomb strikes nothing on its way; it bursts where it is.
     if (BombState == -1) {
-        CreateBlast(Engine, 1, nullptr, *this, 1);
+        CreateBlast(Engine, bkBomb, nullptr, *this, 1);
         Dead();
     }
     Age += moveCount;
@@ -45,7 +44,7 @@ TBomb* ReleaseBomb(TSprite* carrier, double speed, double dir)
     const int32_t x = Round(bomb->X);
     const int32_t y = Round(bomb->Y);
     bomb->Course.Speed = speed;
-    bomb->Course.Travelled = -2;
+    bomb->Course.Travelled = kCourseHalted;
     bomb->Course.CurX = x;
     bomb->Course.CurY = y;
     bomb->Course.TurnRate = 3 * std::numbers::pi / 180.0;
@@ -53,6 +52,7 @@ TBomb* ReleaseBomb(TSprite* carrier, double speed, double dir)
     bomb->Course.Spread = 0;
     bomb->Course.Bearing = dir;
     bomb->Course = StartCourse(bomb->Course, x, y, 0, 0);
-    FormOf(*bomb).PlaySoundAt("bomb_drop", bomb->WorldX(), bomb->WorldY());
+    static const std::string kBombDrop = "bomb_drop";
+    MissionOf(*bomb).PlaySoundAt(kBombDrop, bomb->WorldX(), bomb->WorldY());
     return bomb;
 }

@@ -34,10 +34,10 @@ void TCameraPos::DoMove(int32_t moveCount)
     TImageSprite::DoMove(moveCount);
     if (const TPlayer* p = PlayerSprite) {
         double wantX = WantX(*p), wantY = WantY(*p);
-        if (p->Turning || Course.Travelled != -1) {
+        if (p->Turning || Course.Travelled != kCourseArrived) {
             // Glide: restart from here every frame toward this frame's wanted offset.
             Course.Speed = static_cast<double>(p->MaxSpeed) * p->Throttle + 0.05;
-            Course.Travelled = -2;
+            Course.Travelled = kCourseHalted;
             Course.CurX = Round(X);
             Course.CurY = Round(Y);
             Course.TurnRate = 3 * std::numbers::pi / 180;

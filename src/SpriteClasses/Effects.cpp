@@ -5,12 +5,9 @@
 #include <numbers>
 #include <typeinfo>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/NoFighter.h"
-#include "SpriteClasses/Player.h"
-#include "SpriteClasses/Rocket.h"
 
 namespace {
 
@@ -40,9 +37,9 @@ void TExplosion::DoMove(int32_t moveCount)
 {
     TImageSprite::DoMove(moveCount);
     switch (BlastKind) {
-    case 0: Damage = 0; break;      // hit flash
-    case 1: Damage = 200; break;    // bomb blast
-    case 2: Damage = 40; break;     // rocket or shell blast
+    case bkHitFlash: Damage = 0; break;
+    case bkBomb: Damage = 200; break;
+    case bkShell: Damage = 40; break;
     default: break;
     }
 
@@ -52,17 +49,18 @@ void TExplosion::DoMove(int32_t moveCount)
         for (int32_t i = 0; i < Engine->AllCount(); ++i) {
             TSprite* s = Engine->Items(i);
             if (auto* fighter = ExactlyA<TFighter>(s)) {
-                if (BlastKind == 2 && RectsOverlap(fighter->BoundsRect(), blast)) fighter->HitPoints -= Damage;
+                if (BlastKind == bkShell && RectsOverlap(fighter->BoundsRect(), blast)) fighter->HitPoints -= Damage;
             } else if (auto* unit = ExactlyA<TnoFighter>(s)) {
                 // kept: a bomb blast spares units at Z 10 (those flying at the player's height).
-                if ((BlastKind != 1 || unit->Z() != 10) && RectsOverlap(unit->BoundsRect(), blast))
+                if ((BlastKind != bkBomb || unit->Z() != 10) && RectsOverlap(unit->BoundsRect(), blast))
                     unit->HitPoints -= Damage;
             }
         }
-        TMainForm& form = FormOf(*this);
-        form.Score += Damage;   // kept: scored also when nothing was hit
-        if (BlastKind == 1) form.PlaySoundAt("baku", WorldX(), WorldY());
-        else if (BlastKind == 2) form.PlaySoundAt("explosion", WorldX(), WorldY());
+        TMissionHost& mission = MissionOf(*this);
+        mission.AddScore(Damage);   // kept: scored also when nothing was hit
+        static const std::string kBaku = "baku", kExplosion = "explosion";
+        if (BlastKind == bkBomb) mission.PlaySoundAt(kBaku, WorldX(), WorldY());
+        else if (BlastKind == bkShell) mission.PlaySoundAt(kExplosion, WorldX(), WorldY());
         DamageDone = 1;
     } else if (Age > LifeTime) {
         Dead();
@@ -110,11 +108,9 @@ void TSmoke::DoMove(int32_t moveCount)
 
 double EmitterDirDeg(const TSprite& emitter)
 {
-    if (auto* player = dynamic_cast<const TPlayer*>(&emitter)) return player->Course.DirDeg;
-    if (auto* fighter = dynamic_cast<const TFighter*>(&emitter)) return fighter->Course.DirDeg;
-    if (auto* unit = dynamic_cast<const TnoFighter*>(&emitter)) return unit->Course.DirDeg;
-    if (auto* rocket = dynamic_cast<const TRocket*>(&emitter)) return rocket->Course.DirDeg;
-    return 0;
+    auto* g = dynamic_cast<const TGameSprite*>(&emitter);
+    const TCourse* course = g ? g->MovingCourse() : nullptr;
+    return course ? course->DirDeg : 0;
 }
 
 TSmoke* LaunchSmokePuff(TSprite* emitter, int32_t z, double speed, const char* imageName)
@@ -131,7 +127,7 @@ TSmoke* LaunchSmokePuff(TSprite* emitter, int32_t z, double speed, const char* i
     const int32_t x = Round(puff->X);
     const int32_t y = Round(puff->Y);
     puff->Course.Speed = speed;
-    puff->Course.Travelled = -2;
+    puff->Course.Travelled = kCourseHalted;
     puff->Course.CurX = x;
     puff->Course.CurY = y;
     puff->Course.Mode = cmFixed;

@@ -7,6 +7,9 @@
 #include "platform/SpriteEngine.h"
 #include "platform/Text.h"
 
+// The kinds of blast (BlastKind): a hit's flash, a bomb's blast, a rocket's or a shell's blast.
+enum TBlastKind : uint8_t { bkHitFlash = 0, bkBomb = 1, bkShell = 2 };
+
 class TExplosion : public TImageSprite {
 public:
     explicit TExplosion(TSpriteEngine* engine);
@@ -14,7 +17,7 @@ public:
     int32_t Age = 0;
     int32_t LifeTime = 400;
     int32_t DamageDone = 0;
-    uint8_t BlastKind = 0;
+    uint8_t BlastKind = bkHitFlash;
     int32_t Damage = 0;
 
 protected:
@@ -59,7 +62,7 @@ protected:
     void DoDraw() override;
 };
 
-// The emitter's course direction in degrees (TPlayer, TFighter, TnoFighter, TRocket), 0 otherwise.
+// The emitter's course direction in degrees (the player, fighters, units, rockets), 0 otherwise.
 double EmitterDirDeg(const TSprite& emitter);
 TSmoke* LaunchSmokePuff(TSprite* emitter, int32_t z, double speed, const char* imageName);
 void SpawnDebris(TSpriteEngine* engine, const std::string& imageName, int32_t x, int32_t y);

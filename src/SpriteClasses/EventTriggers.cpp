@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
@@ -25,9 +25,7 @@ void TEventTrigger::DoMove(int32_t moveCount)
     if (IsDead() || !PlayerSprite) return;
     // mended: the area is formed in 64 bits; a width or height from the mission file may be anything
     if (!PtInRect64(MapRect64(*this), PlayerSprite->CenterX, PlayerSprite->CenterY)) return;
-    TMainForm& form = FormOf(*this);
-    form.HQMessage = Message;
-    form.HQMessageAge = 0;
+    MissionOf(*this).ShowMessage(Message);
     Dead();
 }
 
@@ -41,24 +39,24 @@ TEnemyAdventer::TEnemyAdventer(TSpriteEngine* engine) : TImageSprite(engine)
     SetZ(10000);
 }
 
-// The count the spawner watches (the previous frame's); null for an index that names none.
-static const int32_t* WatchedCount(const TMainForm& form, int32_t watchIndex)
+// The count a spawner's index names (the previous frame's); none for an index outside 0 to 2.
+static std::optional<TWatchedCount> WatchedCount(int32_t watchIndex)
 {
     switch (watchIndex) {
-    case 0: return &form.FriendlyFighterCount;
-    case 1: return &form.EnemyFighterCount;
-    case 2: return &form.NonFighterCount;
-    default: return nullptr;
+    case static_cast<int32_t>(TWatchedCount::FriendlyFighters): return TWatchedCount::FriendlyFighters;
+    case static_cast<int32_t>(TWatchedCount::EnemyFighters): return TWatchedCount::EnemyFighters;
+    case static_cast<int32_t>(TWatchedCount::NonFighters): return TWatchedCount::NonFighters;
+    default: return std::nullopt;
     }
 }
 
 void TEnemyAdventer::DoMove(int32_t moveCount)
 {
     TImageSprite::DoMove(moveCount);
-    TMainForm& form = FormOf(*this);
-    const int32_t* count = WatchedCount(form, WatchIndex);
-    if (!count) return;   // our choice: an index outside 0 to 2 watches nothing and the spawner stays idle
-    if (*count > SpawnLimit) return;
+    TMissionHost& mission = MissionOf(*this);
+    const std::optional<TWatchedCount> watched = WatchedCount(WatchIndex);
+    if (!watched) return;   // our choice: an index outside 0 to 2 watches nothing and the spawner stays idle
+    if (mission.LastCount(*watched) > SpawnLimit) return;
     if (SpawnTimer > 3000) {
         TUnitEntry entry{};
         entry.IsEnemy = 1;
@@ -68,7 +66,7 @@ void TEnemyAdventer::DoMove(int32_t moveCount)
         std::copy(std::begin(Subgoals), std::end(Subgoals), std::begin(entry.Subgoals));
         entry.IsGoal = IsGoal;
         entry.IsEnemy = IsEnemy;
-        form.CreateUnit(entry);
+        mission.CreateUnit(entry);
         SpawnTimer = Random(2000);
     } else {
         SpawnTimer += moveCount;

@@ -1,25 +1,18 @@
 // Computer-flown fighters of both sides: route flying, formation keeping, searches, attacks,
 // bursts after a sight probe has touched the opponent, bombing, smoke and destruction.
 #include "SpriteClasses/Fighter.h"
-#include "SpriteClasses/UnitSearch.h"
 
 #include <iterator>
-#include <numbers>
 #include <string>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/Bomb.h"
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/PixelMath.h"
-#include "SpriteClasses/Player.h"
 #include "SpriteClasses/Tama.h"
-#include "platform/Text.h"
 
 namespace {
-
-constexpr int32_t kLastSubgoal = 100;
 
 struct TFighterRow {
     const char* Image;
@@ -41,7 +34,6 @@ const TFighterRow kFighterRows[5] = {
     {"F6F", 90, 0.45f, 1.2f, 6, {{53, 20}, {53, 23}, {53, 26}, {53, 58}, {53, 61}, {53, 64}}, 70, 500},
     {"hayabusa", 0, 0.32f, 1.1f, 2, {{53, 37}, {53, 42}}, 100, 0},
 };
-constexpr uint8_t kWingmanType = 4;
 
 int32_t WingmanHitPoints(uint8_t difficulty)
 {
@@ -54,13 +46,11 @@ int32_t WingmanHitPoints(uint8_t difficulty)
 
 bool IsAlive(const TSprite* s) { return s && s->Visible; }
 
-// The course of whatever can be attacked; null for anything else.
+// The course of whatever can be attacked (the player, a fighter, a unit); null for anything else.
 const TCourse* CourseOf(const TSprite* s)
 {
-    if (auto p = dynamic_cast<const TPlayer*>(s)) return &p->Course;
-    if (auto f = dynamic_cast<const TFighter*>(s)) return &f->Course;
-    if (auto n = dynamic_cast<const TnoFighter*>(s)) return &n->Course;
-    return nullptr;
+    auto* g = dynamic_cast<const TGameSprite*>(s);
+    return g ? g->MovingCourse() : nullptr;
 }
 
 // 100 px behind the target along its own course, from its top-left corner: the fighter closes on the tail.
@@ -74,50 +64,27 @@ TPoint AttackAimPoint(const TSprite& target)
 
 }  // namespace
 
-TFighter::TFighter(TSpriteEngine* engine) : TImageSprite(engine)
-{
-    SetImage("hayabusa");
-    AnimCount = PatternCountForAnim();
-    AnimLooped = false;
-    AnimSpeed = 0;
-    AnimPos = 0;
-    PixelCheck = false;
-    Collisioned = true;
-    SetZ(10);
-}
+TFighter::TFighter(TSpriteEngine* engine) : TComputerUnit(engine, "hayabusa", 10) {}
 
 void TFighter::TypeSetUp()
 {
     if (FighterType >= std::size(kFighterRows)) return;   // kept: no row, the creation values stay
     const TFighterRow& row = kFighterRows[FighterType];
-    TMainForm& form = FormOf(*this);
+    const TMissionHost& mission = MissionOf(*this);
     SetImage(row.Image);
     AnimCount = PatternCountForAnim();
-    HitPoints = FighterType == kWingmanType ? WingmanHitPoints(form.Difficulty) : row.HitPoints;
+    HitPoints = FighterType == ftWingman ? WingmanHitPoints(mission.CurrentDifficulty()) : row.HitPoints;
     BaseSpeed = row.BaseSpeed;
     TurnDegrees = row.TurnDegrees;
-    const int32_t rounds = FighterType == kWingmanType ? form.LoadoutGunRounds : row.Rounds;
+    const int32_t rounds = FighterType == ftWingman ? mission.Loadout().GunRounds : row.Rounds;
     Guns = std::make_unique<TFrontGunPosClass>(row.Interval, Width, row.GunCount, rounds, row.Guns);
     CanSmoke = true;
-    if (FighterType == kWingmanType) Bombs = form.LoadoutBombs;
+    if (FighterType == ftWingman) Bombs = mission.Loadout().Bombs;
 }
 
 void TFighter::DoMove(int32_t moveCount)
 {
-    if (!SetUpDone) {
-        TypeSetUp();
-        SetUpDone = true;
-    }
-    if (!Visible) {
-        if (DeathFrames > 5) Dead();
-        else ++DeathFrames;
-        return;
-    }
-    TImageSprite::DoMove(moveCount);
-    CenterX = MiddleOf(X, Width);   // mended: no overflow near the end of the 32-bit range
-    CenterY = MiddleOf(Y, Height);
-
-    if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
+    if (!BeginMove(moveCount)) return;
 
     if (State >= 0 && CanSmoke && HitPoints <= 20 && SmokeTime > 30) {
         SmokeTime = 0;
@@ -133,24 +100,22 @@ void TFighter::DoMove(int32_t moveCount)
     BombAimX = RoundToInt32(X + Width / 2 + d * Course.DirCos);   // mended: kept to the 32-bit range
     BombAimY = RoundToInt32(Y + Height / 2 + d * Course.DirSin);
 
-    if (HitPoints <= 0) State = -1;
+    if (HitPoints <= 0) State = usDestroyed;
     if (IsEnemy == 0) Collision();
     FireTimer += moveCount;
 }
 
-void TFighter::SearchEnemies()
+void TFighter::Spot(TSprite& opponent)
 {
-    SearchEnemiesAround(*this, [this](TSprite* enemy) {
-        if (State != 11) return;
-        Target = enemy;
-        State = 20;
-    });
+    if (State != usOnLeg) return;
+    Target = &opponent;
+    State = usAttack;
 }
 
 void TFighter::FireGuns(int32_t moveCount)
 {
     if (!Guns) return;
-    TMainForm& form = FormOf(*this);
+    TMissionHost& mission = MissionOf(*this);
     const int32_t heading = Round(Course.DirDeg);
     if (Firing) {
         if (FireTimer > 1000) Firing = false;   // kept: the burst's last frame still shoots
@@ -159,7 +124,7 @@ void TFighter::FireGuns(int32_t moveCount)
             auto* shot = new TTama(Engine);
             shot->Owner = this;
             shot->Target = Target;
-            shot->ShotKind = 0;
+            shot->ShotKind = skBullet;
             shot->ShotSpeed = 2.0f;
             shot->ShotSpread = 0;
             shot->ShotDir = heading;
@@ -168,7 +133,7 @@ void TFighter::FireGuns(int32_t moveCount)
             shot->Y = Y + p.Y - shot->Height / 2;
             KeepInRange(*shot);   // mended: a fighter at the end of the 32-bit range fires from inside it
             static const std::string k50cal = "50cal", k30cal = "30cal";
-            form.PlaySoundAt(FighterType == kWingmanType ? k50cal : k30cal, shot->WorldX(), shot->WorldY());
+            mission.PlaySoundAt(FighterType == ftWingman ? k50cal : k30cal, shot->WorldX(), shot->WorldY());
         }
     } else if (FireTimer > 300) {
         FireTimer = 0;
@@ -176,24 +141,13 @@ void TFighter::FireGuns(int32_t moveCount)
         probe->SetImage("cross");
         probe->Owner = this;
         probe->Target = Target;
-        probe->ShotKind = 1;
+        probe->ShotKind = skProbe;
         probe->ShotSpeed = 5.0f;
         probe->ShotSpread = 0;
         probe->ShotDir = heading;
         CentreOn(*probe, *this);
         KeepInRange(*probe);
     }
-}
-
-void TFighter::RestartCourse(int32_t destX, int32_t destY)
-{
-    Course.Speed = static_cast<double>(BaseSpeed) * SpeedFactor;
-    Course.Travelled = -2;
-    Course.CurX = Round(X);
-    Course.CurY = Round(Y);
-    Course.TurnRate = std::numbers::pi * TurnDegrees / 180;
-    Course.Mode = cmHoming;
-    Course = StartCourse(Course, Round(X), Round(Y), destX, destY);   // Dir stays: turn from the present heading
 }
 
 void TFighter::Steer(int32_t moveCount, TPoint aim)
@@ -207,45 +161,14 @@ void TFighter::Steer(int32_t moveCount, TPoint aim)
 bool TFighter::FollowsFormation() const
 {
     // Our choice: a fighter without a slot keeps to its route instead of steering for (0, 0).
-    return IsEnemy == 0 && FormOf(*this).WingmanSignal && HoldsFormationSlot;
+    return IsEnemy == 0 && MissionOf(*this).WingmenFollow() && HoldsFormationSlot;
 }
 
 void TFighter::Behave(int32_t moveCount)
 {
-    TMainForm& form = FormOf(*this);
+    if (StepRoute()) return;
     switch (State) {
-    case 0:
-        State = 10;
-        break;
-    case 10: {
-        if (SubgoalIndex < 0 || SubgoalIndex > kLastSubgoal) SubgoalIndex = 0;   // mended: never read outside the route
-        const TSubgoal& goal = Subgoals[SubgoalIndex];
-        switch (goal.Order) {
-        case 0:
-            SubgoalIndex = 0;
-            break;
-        case 1:
-            SpeedFactor = 0.7f;
-            RestartCourse(goal.X, goal.Y);
-            State = 11;
-            break;
-        case 6: {
-            static const std::string kMessage = Sjis(u8"メッセージ");
-            form.HQMessage = kMessage;
-            form.HQMessageAge = 0;
-            State = 12;
-            break;
-        }
-        case 7:
-            Destroy();
-            State = -1;
-            break;
-        default:
-            break;   // kept: an unknown order leaves the fighter where it is
-        }
-        break;
-    }
-    case 11:
+    case usOnLeg:
         if (FollowsFormation()) {
             Steer(moveCount, TPoint{FormationX, FormationY});
         } else {
@@ -253,26 +176,21 @@ void TFighter::Behave(int32_t moveCount)
             Steer(moveCount, TPoint{goal.X, goal.Y});
             SpeedFactor = 0.7f;
             // mended: the box is formed in 64 bits, for subgoals near the end of the 32-bit range
-            if (RectsOverlap64(MapRect64(*this), BoxAround(goal.X, goal.Y, 50))) State = 12;
+            if (RectsOverlap64(MapRect64(*this), BoxAround(goal.X, goal.Y, 50))) State = usLegDone;
         }
         break;
-    case 12:
-        // mended: the index would run past the 101 subgoals of a route with no 0 order; it starts over.
-        SubgoalIndex = SubgoalIndex >= kLastSubgoal ? 0 : SubgoalIndex + 1;
-        State = 10;
-        break;
-    case 20: {
+    case usAttack: {
         TSprite* target = Target.Get();
         if (!target) {   // mended: a freed target reads as gone, as an invisible one does
-            State = 10;
+            State = usReadOrder;
             break;
         }
         SpeedFactor = 1.0f;
         RestartCourse(RoundToInt32(target->X), RoundToInt32(target->Y));
-        State = 21;
+        State = usAttacking;
         break;
     }
-    case 21: {
+    case usAttacking: {
         TSprite* target = Target.Get();
         if (target) {
             Steer(moveCount, AttackAimPoint(*target));
@@ -281,13 +199,10 @@ void TFighter::Behave(int32_t moveCount)
         if (!IsAlive(target) ||
             PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) > 2000) {
             Target = nullptr;
-            State = 10;
+            State = usReadOrder;
         }
         break;
     }
-    case -1:
-        if (Visible) Destroy();
-        break;
     default:
         break;
     }
@@ -307,32 +222,25 @@ void TFighter::BombTarget(const TnoFighter& unit, int32_t moveCount)
     }
 }
 
-void TFighter::Destroy()
+int32_t TFighter::DestroyScore() const { return Round(static_cast<double>(BaseSpeed) * 1000); }
+
+const std::string& TFighter::DestroySound() const
 {
-    TMainForm& form = FormOf(*this);
-    form.Score += Round(static_cast<double>(BaseSpeed) * 1000);
-    Guns.reset();
     static const std::string kExplosion = "Explosion";
-    form.PlaySoundAt(kExplosion, WorldX(), WorldY());
-    SpawnDebris(Engine, (Image ? Image->Name : std::string()) + "_JIB", Round(X), Round(Y));
-    Visible = false;
+    return kExplosion;
 }
 
-void TFighter::DoCollision(TSprite* other, bool& done)
+void TFighter::Destroy()
 {
-    auto shot = dynamic_cast<TTama*>(other);
-    if (!shot || shot->IsEnemy == 0) return;
-    if (shot->ShotKind == 0 || shot->ShotKind == 2) {
-        static const std::string kKan = "kan";
-        FormOf(*this).PlaySoundAt(kKan, WorldX(), WorldY());
-        HitPoints -= shot->ShotKind == 2 ? 2 : 1;
-        shot->Dead();
-        done = true;
-    } else if (shot->ShotKind == 1) {
-        if (auto owner = dynamic_cast<TFighter*>(shot->Owner.Get())) {
-            owner->Firing = true;
-            owner->FireTimer = 0;
-        }
-        done = true;
+    Guns.reset();
+    TComputerUnit::Destroy();
+}
+
+void ProbeFound(TSprite* probeOwner)
+{
+    // Probes come only from fighters; one that has been freed meanwhile reads as null.
+    if (auto* owner = dynamic_cast<TFighter*>(probeOwner)) {
+        owner->Firing = true;
+        owner->FireTimer = 0;
     }
 }

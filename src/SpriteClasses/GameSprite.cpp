@@ -1,12 +1,10 @@
 // Small pieces every game sprite class shares.
 #include "SpriteClasses/GameSprite.h"
 
-#include "Main/MainForm.h"
-
-TMainForm& FormOf(const TSprite& sprite)
+TMissionHost& MissionOf(const TSprite& sprite)
 {
-    // The main form is the owner of the one sprite engine (set by its constructor).
-    return static_cast<TMainForm&>(*sprite.Engine->GetOwner());
+    // The mission (the main form) owns the one sprite engine that game sprites live in.
+    return static_cast<TMissionHost&>(*sprite.Engine->GetOwner());
 }
 
 bool RectsOverlap(const TRect& a, const TRect& b)

@@ -1,13 +1,22 @@
 // Conventions shared by the game's sprite classes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "DDUtls/DDUtls.h"
+#include "SpriteClasses/MissionHost.h"
 #include "platform/SpriteEngine.h"
 
-class TMainForm;
-
-// The main form that owns the sprite's engine.
-TMainForm& FormOf(const TSprite& sprite);
+// An image sprite of the game that others may aim at, trail smoke from or take a side from.
+class TGameSprite : public TImageSprite {
+public:
+    using TImageSprite::TImageSprite;
+    // The course it moves on; null for a sprite that has none to offer.
+    virtual const TCourse* MovingCourse() const { return nullptr; }
+    // Its side (0 the player's, anything else the enemy's); none for a sprite without one.
+    virtual std::optional<uint8_t> Side() const { return std::nullopt; }
+};
 
 // True when any corner of B lies in A or any corner of A lies in B (in this order). Two rectangles
 // that cross without holding a corner of each other (a plus sign) do not overlap by this test.

@@ -72,15 +72,15 @@ TFormationPosClass::TFormationPosClass(int32_t boxSize, const TPoint* points)
     }
 }
 
-void TFormationPosClass::AddMember(TSprite* sprite)
+void TFormationPosClass::AddMember(TFighter* fighter)
 {
-    if (!sprite) return;
+    if (!fighter) return;
     for (const auto& m : Members)
-        if (m == sprite) return;
+        if (m == fighter) return;
     for (auto& m : Members) {
         if (m) continue;
-        m = sprite;
-        if (auto* fighter = dynamic_cast<TFighter*>(sprite)) fighter->HoldsFormationSlot = true;
+        m = fighter;
+        fighter->HoldsFormationSlot = true;
         return;
     }
     // all six slots are held: nothing happens
@@ -90,15 +90,13 @@ void TFormationPosClass::PlaceMembers(const TSprite& leader, int32_t heading)
 {
     size_t h = static_cast<size_t>(TableHeading(heading));
     for (size_t i = 0; i < 6; ++i) {
-        TSprite* member = Members[i].Get();
-        if (!member) continue;
-        auto* fighter = dynamic_cast<TFighter*>(member);
-        if (!member->Visible) {   // destroyed: the slot is free for the next scan
-            if (fighter) fighter->HoldsFormationSlot = false;
+        TFighter* fighter = Members[i].Get();
+        if (!fighter) continue;
+        if (!fighter->Visible) {   // destroyed: the slot is free for the next scan
+            fighter->HoldsFormationSlot = false;
             Members[i].Reset();
             continue;
         }
-        if (!fighter) continue;
         fighter->FormationX = Round(leader.X) + SlotTable[i][h].X - BoxSize / 2;
         fighter->FormationY = Round(leader.Y) + SlotTable[i][h].Y - BoxSize / 2;
     }

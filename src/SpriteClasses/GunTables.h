@@ -6,6 +6,8 @@
 
 #include "platform/SpriteEngine.h"
 
+class TFighter;
+
 using TPointRow = std::array<TPoint, 360>;
 
 // P turned by every heading about the centre of a box of side boxSize.
@@ -31,9 +33,9 @@ public:
     TFormationPosClass(int32_t boxSize, const TPoint* points);
 
     std::array<TPointRow, 6> SlotTable{};
-    std::array<TSpriteRef<TSprite>, 6> Members{};
+    std::array<TSpriteRef<TFighter>, 6> Members{};
     int32_t BoxSize = 0;
 
-    void AddMember(TSprite* sprite);
+    void AddMember(TFighter* fighter);
     void PlaceMembers(const TSprite& leader, int32_t heading);
 };

@@ -1,6 +1,6 @@
 // TMojiSprite: a line of text drawn straight onto the screen (the end-of-mission texts).
-#include "Main/MainForm.h"
 #include "SpriteClasses/Effects.h"
+#include "SpriteClasses/MissionHost.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const TFontSpec& MojiFont()
 // The palette the engine's surface is shown through: the display's current palette.
 const TPalette* ShownPalette(const TSpriteEngine& engine)
 {
-    if (auto* form = dynamic_cast<TMainForm*>(engine.GetOwner())) return &form->DXDraw.CurrentPalette();
+    if (auto* mission = dynamic_cast<const TMissionHost*>(engine.GetOwner())) return &mission->ShownPalette();
     if (engine.ImageList()) return &engine.ImageList()->Palette();   // an engine without the form (tools)
     return nullptr;
 }

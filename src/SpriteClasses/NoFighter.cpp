@@ -1,15 +1,11 @@
 // Ground, naval and transport units: routes with orders, alerts and machine-gun bursts,
 // the tank's gun, the bomber's bombs, smoke and destruction.
 #include "SpriteClasses/NoFighter.h"
-#include "SpriteClasses/UnitSearch.h"
 
 #include <iterator>
-#include <numbers>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/Bomb.h"
 #include "SpriteClasses/Effects.h"
-#include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Tama.h"
@@ -17,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kLastSubgoal = 100;
 constexpr int32_t kFlyingZ = 10;
 
 struct TUnitRow {
@@ -46,20 +41,12 @@ const TUnitRow kUnitRows[10] = {
 };
 
 bool IsAlive(const TSprite* s) { return s && s->Visible; }
-bool HasTankGun(uint8_t unitType) { return unitType == 2 || unitType == 3; }
+bool HasTankGun(uint8_t unitType) { return unitType == utM3 || unitType == utM3b; }
 
 }  // namespace
 
-TnoFighter::TnoFighter(TSpriteEngine* engine) : TImageSprite(engine)
+TnoFighter::TnoFighter(TSpriteEngine* engine) : TComputerUnit(engine, "M3_dai", 0)
 {
-    SetImage("M3_dai");
-    AnimCount = PatternCountForAnim();
-    AnimLooped = false;
-    AnimSpeed = 0;
-    AnimPos = 0;
-    PixelCheck = false;
-    Collisioned = true;
-    SetZ(0);
     AlertTimer = Random(3000);
 }
 
@@ -89,21 +76,8 @@ void TnoFighter::TypeSetUp()
 
 void TnoFighter::DoMove(int32_t moveCount)
 {
-    if (!SetUpDone) {
-        TypeSetUp();
-        SetUpDone = true;
-    }
-    if (!Visible) {
-        if (DeathFrames > 5) Dead();
-        else ++DeathFrames;
-        return;
-    }
-    TImageSprite::DoMove(moveCount);
-    CenterX = MiddleOf(X, Width);   // mended: no overflow near the end of the 32-bit range
-    CenterY = MiddleOf(Y, Height);
-
-    if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
-    if (HitPoints <= 0) State = -1;
+    if (!BeginMove(moveCount)) return;
+    if (HitPoints <= 0) State = usDestroyed;
 
     if (CanSmoke && HitPoints <= MaxHitPoints / 3 && SmokeTime > 30) {
         SmokeTime = 0;
@@ -112,18 +86,18 @@ void TnoFighter::DoMove(int32_t moveCount)
         AddTime(SmokeTime, moveCount);   // mended: a unit that never smokes would overflow it in time
     }
 
-    FollowRoute(moveCount);
+    if (!StepRoute()) FollowLeg(moveCount);
 
-    if (AlertState > 0) {
+    if (AlertState > asIdle) {
         TSprite* target = Target.Get();
         if (!IsAlive(target) ||
             PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) > 2000) {
-            AlertState = 0;
+            AlertState = asIdle;
             Target = nullptr;
         }
     }
 
-    if (UnitType == 1 && Bombing) {
+    if (UnitType == utBomber && Bombing) {
         if (GunTimer > 100) {
             ReleaseBomb(this, static_cast<double>(BaseSpeed) * SpeedFactor, Course.Dir);
             GunTimer = 0;
@@ -137,25 +111,11 @@ void TnoFighter::DoMove(int32_t moveCount)
     if (IsEnemy == 0) Collision();
 }
 
-void TnoFighter::SearchEnemies()
+void TnoFighter::Spot(TSprite& opponent)
 {
-    SearchEnemiesAround(*this, [this](TSprite* enemy) {
-        if (AlertState != 0) return;
-        Target = enemy;
-        AlertState = 1;
-    });
-}
-
-void TnoFighter::RestartCourse(int32_t destX, int32_t destY)
-{
-    SpeedFactor = 1.0f;
-    Course.Speed = static_cast<double>(BaseSpeed) * SpeedFactor;
-    Course.Travelled = -2;
-    Course.CurX = Round(X);
-    Course.CurY = Round(Y);
-    Course.TurnRate = std::numbers::pi * TurnDegrees / 180;
-    Course.Mode = cmHoming;
-    Course = StartCourse(Course, Round(X), Round(Y), destX, destY);
+    if (AlertState != asIdle) return;
+    Target = &opponent;
+    AlertState = asAiming;
 }
 
 bool TnoFighter::Arrived(const TSubgoal& goal) const
@@ -166,89 +126,52 @@ bool TnoFighter::Arrived(const TSubgoal& goal) const
     return PtInRect64(own, goal.X, goal.Y);
 }
 
-void TnoFighter::FollowRoute(int32_t moveCount)
+void TnoFighter::OtherOrder(const TSubgoal& goal)
 {
-    TMainForm& form = FormOf(*this);
-    switch (State) {
-    case 0:
-        State = 10;
-        break;
-    case 10: {
-        if (SubgoalIndex < 0 || SubgoalIndex > kLastSubgoal) SubgoalIndex = 0;   // mended: never read outside the route
-        const TSubgoal& goal = Subgoals[SubgoalIndex];
-        switch (goal.Order) {
-        case 0:
-            SubgoalIndex = 0;
-            break;
-        case 1:
-            RestartCourse(goal.X, goal.Y);
-            State = 11;
-            break;
-        case 2: {
-            static const std::string kFailed = Sjis(u8"司令部：敵部隊が目標地点に到達。作戦を中止せよ。");
-            form.HQMessage = kFailed;
-            form.HQMessageAge = 0;
-            form.MissionFailed = 1;   // kept: whichever side the unit is on
-            State = 12;
-            break;
-        }
-        case 3:
-            Bombing = true;
-            State = 12;
-            break;
-        case 4:
-            Bombing = false;
-            State = 12;
-            break;
-        case 6: {
-            static const std::string kMessage = Sjis(u8"メッセージ");
-            form.HQMessage = kMessage;
-            form.HQMessageAge = 0;
-            State = 12;
-            break;
-        }
-        case 7:
-            Destroy();
-            State = -1;
-            break;
-        default:
-            break;   // 5 and 8 upwards: the unit halts for good
-        }
+    switch (goal.Order) {
+    case soFailMission: {
+        static const std::string kFailed = Sjis(u8"司令部：敵部隊が目標地点に到達。作戦を中止せよ。");
+        TMissionHost& mission = MissionOf(*this);
+        mission.ShowMessage(kFailed);
+        mission.FailMission();   // kept: whichever side the unit is on
+        State = usLegDone;
         break;
     }
-    case 11: {
-        const TSubgoal& goal = Subgoals[SubgoalIndex];
-        Course = AdvanceCourse(Course, moveCount, TPoint{goal.X, goal.Y});
-        X = Course.CurX;
-        Y = Course.CurY;
-        if (TurnsWithCourse) AnimPos = AngleToFrame(AnimCount, Course.DirDeg);
-        if (Arrived(goal)) State = 12;
+    case soBombingOn:
+        Bombing = true;
+        State = usLegDone;
         break;
-    }
-    case 12:
-        // mended: the index would run past the 101 subgoals of a route with no 0 order; it starts over.
-        SubgoalIndex = SubgoalIndex >= kLastSubgoal ? 0 : SubgoalIndex + 1;
-        State = 10;
-        break;
-    case -1:
-        if (Visible) Destroy();
+    case soBombingOff:
+        Bombing = false;
+        State = usLegDone;
         break;
     default:
-        break;
+        break;   // 5 and 8 upwards: the unit halts for good
     }
+}
+
+// State 11: on toward the subgoal.
+void TnoFighter::FollowLeg(int32_t moveCount)
+{
+    if (State != usOnLeg) return;
+    const TSubgoal& goal = Subgoals[SubgoalIndex];
+    Course = AdvanceCourse(Course, moveCount, TPoint{goal.X, goal.Y});
+    X = Course.CurX;
+    Y = Course.CurY;
+    if (TurnsWithCourse) AnimPos = AngleToFrame(AnimCount, Course.DirDeg);
+    if (Arrived(goal)) State = usLegDone;
 }
 
 void TnoFighter::FireTankGun(int32_t moveCount)
 {
     auto* target = dynamic_cast<TnoFighter*>(Target.Get());
-    if (!target || AlertState == 0 || target->Z() != 0) return;
+    if (!target || AlertState == asIdle || target->Z() != 0) return;
     if (PointDistance(Round(X), Round(Y), RoundToInt32(target->X), RoundToInt32(target->Y)) <= 350) return;
     if (GunTimer > 3000) {
-        TMainForm& form = FormOf(*this);
         static const std::string kTankGun = "tank_hou";
-        form.PlaySoundAt(kTankGun, WorldX(), WorldY());
+        MissionOf(*this).PlaySoundAt(kTankGun, WorldX(), WorldY());
         auto* blast = new TExplosion(Engine);
-        blast->BlastKind = 2;
+        blast->BlastKind = bkShell;
         blast->SetZ(1);
         const int32_t dx = Random(300);
         blast->X = dx + target->X + target->Width / 2 - 150 - blast->Width / 2;
@@ -264,17 +187,17 @@ void TnoFighter::FireMachineGun(int32_t moveCount)
 {
     TSprite* target = Target.Get();
     if (!target) return;
-    if (AlertState == 1) {
+    if (AlertState == asAiming) {
         if (AlertTimer > AimTime) {
             AlertTimer = 0;
-            AlertState = 2;
+            AlertState = asFiring;
         } else {
             AlertTimer += moveCount;
         }
-    } else if (AlertState == 2) {
+    } else if (AlertState == asFiring) {
         if (AlertTimer > BurstTime) {
             AlertTimer = 0;
-            AlertState = 1;
+            AlertState = asAiming;
             return;
         }
         AlertTimer += moveCount;
@@ -288,25 +211,21 @@ void TnoFighter::FireMachineGun(int32_t moveCount)
             shell->SetZ(Z() + 1);
             shell->AimX = MiddleOf(target->X, target->Width);
             shell->AimY = MiddleOf(target->Y, target->Height);
-            shell->ShotKind = 2;
+            shell->ShotKind = skShell;
             shell->ShotSpeed = 0.4f;
             shell->ShotSpread = 100;
             static const std::string k50cal = "50cal";
-            FormOf(*this).PlaySoundAt(k50cal, shell->WorldX(), shell->WorldY());
+            MissionOf(*this).PlaySoundAt(k50cal, shell->WorldX(), shell->WorldY());
         } else {
             ShotTimer += moveCount;
         }
     }
 }
 
-void TnoFighter::Destroy()
+const std::string& TnoFighter::DestroySound() const
 {
-    TMainForm& form = FormOf(*this);
-    form.Score += MaxHitPoints * 10;   // kept: whichever side the unit is on
     static const std::string kDestroyed = "destroyed", kExplosion = "Explosion";
-    form.PlaySoundAt(Z() == 0 ? kDestroyed : kExplosion, WorldX(), WorldY());
-    SpawnDebris(Engine, (Image ? Image->Name : std::string()) + "_JIB", Round(X), Round(Y));
-    Visible = false;
+    return Z() == 0 ? kDestroyed : kExplosion;
 }
 
 void TnoFighter::DoDraw()
@@ -323,23 +242,4 @@ void TnoFighter::DoDraw()
     // mended: the offset is added in 64 bits, for a hull far off the screen
     surface->Draw(ClampToInt32(int64_t{RoundToInt32(WorldX())} + 20), ClampToInt32(int64_t{RoundToInt32(WorldY())} + 20),
                   *Turret, frame);
-}
-
-void TnoFighter::DoCollision(TSprite* other, bool& done)
-{
-    auto shot = dynamic_cast<TTama*>(other);
-    if (!shot || shot->IsEnemy == 0) return;
-    if (shot->ShotKind == 0 || shot->ShotKind == 2) {
-        static const std::string kKan = "kan";
-        FormOf(*this).PlaySoundAt(kKan, WorldX(), WorldY());
-        HitPoints -= shot->ShotKind == 2 ? 2 : 1;
-        shot->Dead();
-        done = true;
-    } else if (shot->ShotKind == 1) {
-        if (auto owner = dynamic_cast<TFighter*>(shot->Owner.Get())) {
-            owner->Firing = true;
-            owner->FireTimer = 0;
-        }
-        done = true;
-    }
 }

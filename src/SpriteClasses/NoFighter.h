@@ -3,28 +3,27 @@
 #include <string>
 
 #include "DDUtls/DDUtls.h"
-#include "Level/MissionRecord.h"
+#include "SpriteClasses/ComputerUnit.h"
 #include "platform/SpriteEngine.h"
 
+// The unit types (UnitType), as the mission set-up numbers them.
+enum TUnitType : uint8_t {
+    utC47 = 0, utBomber = 1, utM3 = 2, utM3b = 3, utTruck = 4, utTractor = 5,
+    utFletcher = 6, utAAGun = 7, ut155mm = 8, utTent = 9
+};
+
+// The alert cycle (AlertState): idle, aiming at the target, firing a burst at it.
+enum TAlertState : int32_t { asIdle = 0, asAiming = 1, asFiring = 2 };
+
 // Every unit that is not a fighter: transports, bombers, tanks, trucks, guns, tents, the destroyer.
-class TnoFighter : public TImageSprite {
+class TnoFighter : public TComputerUnit {
 public:
     explicit TnoFighter(TSpriteEngine* engine);
 
-    uint8_t UnitType = 0;
-    uint8_t IsEnemy = 0;
-    uint8_t IsGoal = 0;
-    TSubgoal Subgoals[101]{};
-    int32_t SubgoalIndex = 0;
-    int32_t State = 0;
-    TCourse Course{};
-    float BaseSpeed = 0;
-    float SpeedFactor = 0;
-    float TurnDegrees = 0;
+    uint8_t UnitType = utC47;
     bool TurnsWithCourse = false;
-    int32_t HitPoints = 0, MaxHitPoints = 0;
-    TSpriteRef<TSprite> Target;
-    int32_t AlertState = 0;
+    int32_t MaxHitPoints = 0;
+    int32_t AlertState = asIdle;
     int32_t AlertTimer = 0;
     int32_t AimTime = 0, BurstTime = 0, ShotInterval = 0;
     int32_t ShotTimer = 0;
@@ -32,24 +31,22 @@ public:
     bool Bombing = false;
     std::string TurretImage;
     TPictureItem* Turret = nullptr;
-    bool CanSmoke = false;
-    int32_t SmokeTime = 0;
-    int32_t CenterX = 0, CenterY = 0;
-    int32_t DeathFrames = 0;
-    bool SetUpDone = false;
+
+    bool IsFighter() const override { return false; }
+    void Spot(TSprite& opponent) override;
 
 protected:
     void DoMove(int32_t moveCount) override;
     void DoDraw() override;
-    void DoCollision(TSprite* other, bool& done) override;
+    void TypeSetUp() override;
+    float LegSpeedFactor() const override { return 1.0f; }
+    void OtherOrder(const TSubgoal& goal) override;
+    int32_t DestroyScore() const override { return MaxHitPoints * 10; }   // kept: whichever side the unit is on
+    const std::string& DestroySound() const override;
 
 private:
-    void TypeSetUp();
-    void SearchEnemies();
-    void FollowRoute(int32_t moveCount);
-    void RestartCourse(int32_t destX, int32_t destY);
+    void FollowLeg(int32_t moveCount);
     bool Arrived(const TSubgoal& goal) const;
     void FireTankGun(int32_t moveCount);
     void FireMachineGun(int32_t moveCount);
-    void Destroy();
 };

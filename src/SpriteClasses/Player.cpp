@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <numbers>
 
-#include "Main/MainForm.h"
 #include "SpriteClasses/Bomb.h"
 #include "SpriteClasses/Camera.h"
+#include "SpriteClasses/ComputerUnit.h"
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
-#include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/Rocket.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/Text.h"
@@ -29,14 +28,9 @@ constexpr TPoint kFormationSlots[6] = {{0, 0}, {0, 500}, {0, 100}, {0, 400}, {0,
 constexpr int kKeyFire = 32, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr int kKeyBomb = 66, kKeyEvade = 67, kKeyRocket = 86;
 
-void ChargeScore(TMainForm& form, int32_t points)
-{
-    form.Score = std::max(form.Score - points, 0);
-}
-
 } // namespace
 
-TPlayer::TPlayer(TSpriteEngine* engine) : TImageSprite(engine)
+TPlayer::TPlayer(TSpriteEngine* engine) : TGameSprite(engine)
 {
     SetImage("hayabusa");
     AnimCount = PatternCountForAnim();
@@ -50,22 +44,22 @@ TPlayer::TPlayer(TSpriteEngine* engine) : TImageSprite(engine)
     Scale = 1.0f;
     IsEnemy = 0;
 
-    TMainForm& form = FormOf(*this);
-    Guns = std::make_unique<TFrontGunPosClass>(100, Width, 2, form.LoadoutGunRounds, kMuzzles);
+    const TLoadout loadout = MissionOf(*this).Loadout();
+    Guns = std::make_unique<TFrontGunPosClass>(100, Width, 2, loadout.GunRounds, kMuzzles);
     Formation = std::make_unique<TFormationPosClass>(600, kFormationSlots);
-    Rockets = form.LoadoutRockets;
-    Bombs = form.LoadoutBombs;
+    Rockets = loadout.Rockets;
+    Bombs = loadout.Bombs;
     EvadeTime = 5000;
 }
 
 void TPlayer::DoMove(int32_t moveCount)
 {
-    TMainForm& form = FormOf(*this);
+    TMissionHost& mission = MissionOf(*this);
     const int32_t m = moveCount;
 
     // 1. Destroyed: count a few frames, then the mission is lost.
     if (!Visible) {
-        if (DeathFrames > 5) form.MissionFailed = 1;
+        if (DeathFrames > 5) mission.FailMission();
         else ++DeathFrames;
         return;
     }
@@ -92,26 +86,19 @@ void TPlayer::DoMove(int32_t moveCount)
     CenterX = MiddleOf(X, Width);
     CenterY = MiddleOf(Y, Height);
 
-    // 6. Detection scan, one frame in 60 on average.
+    // 6. Detection scan, one frame in 60 on average: enemies in the search box spot us; it offers
+    // us no target. kept: every friendly fighter joins the formation, at any distance.
     if (Random(60) == 0 && FlightState >= 0) {
-        const TRect64 around = Grown(BoundsRect(), 500);   // mended: 64 bits near the ends of the range
+        const TRect64 box = SearchBox(*this);
         for (int32_t i = 0; i < Engine->AllCount(); ++i) {
             TSprite* s = Engine->Items(i);
             if (!s->Visible) continue;
-            if (auto* f = dynamic_cast<TFighter*>(s)) {
-                if (f->IsEnemy != 0) {
-                    if (f->State == 11 && RectsOverlap64(around, Widen(f->BoundsRect()))) {
-                        f->Target = this;
-                        f->State = 20;
-                    }
-                } else {
-                    Formation->AddMember(f);
-                }
-            } else if (auto* n = dynamic_cast<TnoFighter*>(s)) {
-                if (n->IsEnemy != 0 && n->AlertState == 0 && RectsOverlap64(around, Widen(n->BoundsRect()))) {
-                    n->Target = this;
-                    n->AlertState = 1;
-                }
+            auto* unit = dynamic_cast<TComputerUnit*>(s);
+            if (!unit) continue;
+            if (unit->IsEnemy != 0) {
+                if (InSearchBox(box, *unit)) unit->Spot(*this);
+            } else if (unit->IsFighter()) {
+                Formation->AddMember(static_cast<TFighter*>(unit));
             }
         }
     }
@@ -155,12 +142,13 @@ void TPlayer::DoMove(int32_t moveCount)
             const TPoint p = Guns->GetGunPos(i, Heading);
             shot->X = p.X + X - shot->Width / 2;
             shot->Y = p.Y + Y - shot->Height / 2;
-            shot->ShotKind = 0;
+            shot->ShotKind = skBullet;
             shot->ShotSpeed = 2.0f;
             shot->ShotSpread = 0;
             shot->ShotDir = Heading;
-            ChargeScore(form, 10);
-            form.PlaySoundAt("50cal", shot->WorldX(), shot->WorldY());
+            mission.ChargeScore(10);
+            static const std::string k50cal = "50cal";
+            mission.PlaySoundAt(k50cal, shot->WorldX(), shot->WorldY());
         }
     }
 
@@ -170,13 +158,12 @@ void TPlayer::DoMove(int32_t moveCount)
     // 15. By flight state; the climb and the descent step per frame.
     switch (FlightState) {
     case -1: {
-        static const std::string kShotDown = Sjis(u8"撃墜されてしまった。");
-        form.PlaySoundAt("Explosion", WorldX(), WorldY());
+        static const std::string kShotDown = Sjis(u8"撃墜されてしまった。"), kExplosion = "Explosion";
+        mission.PlaySoundAt(kExplosion, WorldX(), WorldY());
         SpawnDebris(Engine, Image->Name + "_JIB", Round(X), Round(Y));
         Guns.reset();   // every reader checks Guns
         StateTime = 0;
-        form.HQMessage = kShotDown;
-        form.HQMessageAge = 0;
+        mission.ShowMessage(kShotDown);
         break;
     }
     case 1:
@@ -224,20 +211,18 @@ void TPlayer::DoCollision(TSprite* other, bool& done)
     auto* shot = dynamic_cast<TTama*>(other);
     if (!shot || shot->IsEnemy == 0) return;
 
-    TMainForm& form = FormOf(*this);
-    if (shot->ShotKind == 0 || shot->ShotKind == 2) {
-        form.PlaySoundAt("kan", WorldX(), WorldY());
-        CreateBlast(Engine, 0, "explosion_s", *shot, Z() + 1);
-        HitPoints -= shot->ShotKind == 2 ? 2 : 1;
-        ChargeScore(form, 10);
+    TMissionHost& mission = MissionOf(*this);
+    if (shot->ShotKind == skBullet || shot->ShotKind == skShell) {
+        static const std::string kKan = "kan";
+        mission.PlaySoundAt(kKan, WorldX(), WorldY());
+        CreateBlast(Engine, bkHitFlash, "explosion_s", *shot, Z() + 1);
+        HitPoints -= shot->ShotKind == skShell ? 2 : 1;
+        mission.ChargeScore(10);
         shot->Dead();
         done = true;   // ends the pass: at most one hit per frame
-    } else if (shot->ShotKind == 1) {
+    } else if (shot->ShotKind == skProbe) {
         // An enemy fighter's sight probe has found us: it opens fire. The probe stays.
-        if (auto* shooter = dynamic_cast<TFighter*>(shot->Owner.Get())) {
-            shooter->Firing = true;
-            shooter->FireTimer = 0;
-        }
+        ProbeFound(shot->Owner.Get());
         done = true;
     }
 }
@@ -281,34 +266,4 @@ void PlayerControl(TPlayer* player, int key, bool pressed)
     default:
         break;
     }
-}
-
-void TMainForm::CreatePlayer(const TPlayerSetup& setup)
-{
-    if (Scene != 4) return;   // only in the main game scene
-    auto* player = new TPlayer(&SpriteEngine);
-    player->X = setup.X;
-    player->Y = setup.Y;
-    player->SetZ(setup.Z);
-    player->StateTime = setup.StateTime;
-    player->FlightState = setup.FlightState;
-    player->Firing = setup.Firing;
-    player->Course = setup.Course;
-    player->Heading = setup.Heading;
-    player->Turning = setup.Turning;
-    player->HitPoints = setup.HitPoints;
-    player->SmokeTime = setup.SmokeTime;
-    player->MaxSpeed = setup.MaxSpeed;
-    player->Throttle = setup.Throttle;
-    player->TurnSpeed = setup.TurnSpeed;
-    player->CenterX = setup.CenterX;
-    player->CenterY = setup.CenterY;
-    player->KeyLeft = setup.KeyLeft;
-    player->KeyRight = setup.KeyRight;
-    player->KeyFire = setup.KeyFire;
-
-    // Network play is off: this is the local aircraft.
-    PlayerSprite = player;
-    CameraSprite = new TCameraPos(&SpriteEngine);
-    ControlsActive = true;
 }

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "DDUtls/DDUtls.h"
+#include "SpriteClasses/GameSprite.h"
 #include "SpriteClasses/GunTables.h"
 #include "platform/SpriteEngine.h"
 
 class TCameraPos;
 
-class TPlayer : public TImageSprite {
+class TPlayer : public TGameSprite {
 public:
     explicit TPlayer(TSpriteEngine* engine);
 
@@ -36,6 +37,9 @@ public:
     int32_t SightX = 0, SightY = 0;
     bool KeyLeft = false, KeyRight = false, KeyFire = false;
     int32_t EvadeTime = 5000;
+
+    const TCourse* MovingCourse() const override { return &Course; }
+    std::optional<uint8_t> Side() const override { return IsEnemy; }
 
 protected:
     void DoMove(int32_t moveCount) override;

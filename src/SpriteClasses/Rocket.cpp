@@ -3,13 +3,11 @@
 
 #include <numbers>
 
-#include "Main/MainForm.h"
+#include "SpriteClasses/ComputerUnit.h"
 #include "SpriteClasses/Effects.h"
-#include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
-#include "SpriteClasses/NoFighter.h"
 
-TRocket::TRocket(TSpriteEngine* engine) : TImageSprite(engine)
+TRocket::TRocket(TSpriteEngine* engine) : TGameSprite(engine)
 {
     SetImage("50cal");
     AnimCount = PatternCountForAnim();
@@ -42,7 +40,7 @@ void TRocket::DoMove(int32_t moveCount)
         if (Age > 1000) RocketState = -1;
     }
     if (RocketState == -1) {
-        CreateBlast(Engine, 2, nullptr, *this, 11);
+        CreateBlast(Engine, bkShell, nullptr, *this, 11);
         Dead();
     }
     Age += moveCount;
@@ -51,13 +49,10 @@ void TRocket::DoMove(int32_t moveCount)
 void TRocket::DoCollision(TSprite* other, bool& done)
 {
     // kept: no side test; a rocket strikes friendly fighters and units as well.
-    if (auto* fighter = dynamic_cast<TFighter*>(other))
-        fighter->HitPoints -= 10;
-    else if (auto* unit = dynamic_cast<TnoFighter*>(other))
-        unit->HitPoints -= 30;
-    else
-        return;   // the player, shots, bombs, effects
-    FormOf(*this).Score += 100;
+    auto* unit = dynamic_cast<TComputerUnit*>(other);
+    if (!unit) return;   // the player, shots, bombs, effects
+    unit->HitPoints -= unit->IsFighter() ? 10 : 30;
+    MissionOf(*this).AddScore(100);
     done = true;
     RocketState = -1;
 }
@@ -69,7 +64,7 @@ TRocket* LaunchRocket(TSprite* launcher, double dir)
     const int32_t x = Round(rocket->X);
     const int32_t y = Round(rocket->Y);
     rocket->Course.Speed = 0.7;
-    rocket->Course.Travelled = -2;
+    rocket->Course.Travelled = kCourseHalted;
     rocket->Course.CurX = x;
     rocket->Course.CurY = y;
     rocket->Course.TurnRate = 3 * std::numbers::pi / 180.0;
@@ -77,6 +72,7 @@ TRocket* LaunchRocket(TSprite* launcher, double dir)
     rocket->Course.Spread = 0;
     rocket->Course.Bearing = dir;
     rocket->Course = StartCourse(rocket->Course, x, y, 0, 0);
-    FormOf(*rocket).PlaySoundAt("bazooka", rocket->WorldX(), rocket->WorldY());
+    static const std::string kBazooka = "bazooka";
+    MissionOf(*rocket).PlaySoundAt(kBazooka, rocket->WorldX(), rocket->WorldY());
     return rocket;
 }

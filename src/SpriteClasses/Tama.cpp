@@ -3,11 +3,10 @@
 
 #include <numbers>
 
-#include "Main/MainForm.h"
+#include "SpriteClasses/ComputerUnit.h"
 #include "SpriteClasses/Effects.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/GameSprite.h"
-#include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/Player.h"
 
 namespace {
@@ -28,12 +27,12 @@ int32_t ShotDamage(uint8_t difficulty, bool fighter)
 // A sprite that has been freed reads as null and counts as destroyed, like one that is not Visible.
 bool StillVisible(const TSprite* sprite) { return sprite && sprite->Visible; }
 
-// The side of a shooter that has one; any other owner (or none) leaves the shot's side as it is.
+// The side of a shooter that has one (the player, a fighter, a unit); any other owner (or none)
+// leaves the shot's side as it is.
 void CopySide(const TSprite* sprite, uint8_t& side)
 {
-    if (auto* player = dynamic_cast<const TPlayer*>(sprite)) side = player->IsEnemy;
-    else if (auto* fighter = dynamic_cast<const TFighter*>(sprite)) side = fighter->IsEnemy;
-    else if (auto* unit = dynamic_cast<const TnoFighter*>(sprite)) side = unit->IsEnemy;
+    if (auto* shooter = dynamic_cast<const TGameSprite*>(sprite))
+        if (const auto shooterSide = shooter->Side()) side = *shooterSide;
 }
 
 } // namespace
@@ -49,18 +48,18 @@ void TTama::FirstMove()
 {
     const int32_t x = Round(X);
     const int32_t y = Round(Y);
-    if (ShotKind == 0 || ShotKind == 1 || ShotKind == 2) {
+    if (ShotKind == skBullet || ShotKind == skProbe || ShotKind == skShell) {
         AnimCount = PatternCountForAnim();
         AnimSpeed = 0;
         AnimLooped = false;
-        if (ShotKind != 2) SetZ(9);
+        if (ShotKind != skShell) SetZ(9);
         Course.Speed = ShotSpeed;
-        Course.Travelled = -2;
+        Course.Travelled = kCourseHalted;
         Course.CurX = x;
         Course.CurY = y;
         Course.TurnRate = 3 * kDegree;
         Course.Spread = ShotSpread;
-        if (ShotKind == 2) {
+        if (ShotKind == skShell) {
             // The shell flies through its aim point and on.
             Course.Mode = cmPass;
             Course = StartCourse(Course, x, y, AimX, AimY);
@@ -79,12 +78,12 @@ void TTama::DoMove(int32_t moveCount)
     if (!Started) FirstMove();
     TImageSprite::DoMove(moveCount);
 
-    if (ShotKind <= 2) {
+    if (ShotKind <= skShell) {
         Course = AdvanceCourse(Course, moveCount, TPoint{0, 0});
         X = Course.CurX;
         Y = Course.CurY;
-        const bool expired = ShotKind == 0 ? Age > 250
-                           : ShotKind == 1 ? Age > 250 || !StillVisible(Owner.Get())
+        const bool expired = ShotKind == skBullet ? Age > 250
+                           : ShotKind == skProbe ? Age > 250 || !StillVisible(Owner.Get())
                                            : Age > 1000;
         if (expired) Dead();
     }
@@ -102,7 +101,7 @@ void TTama::DoMove(int32_t moveCount)
 
 void TTama::DoDraw()
 {
-    if (ShotKind != 1) TImageSprite::DoDraw();   // sight probes are never drawn
+    if (ShotKind != skProbe) TImageSprite::DoDraw();   // sight probes are never drawn
 }
 
 void TTama::DoCollision(TSprite* other, bool& done)
@@ -113,27 +112,22 @@ void TTama::DoCollision(TSprite* other, bool& done)
 
 void ShotHit(TTama& shot, TSprite* other)
 {
-    auto* fighter = dynamic_cast<TFighter*>(other);
-    auto* unit = fighter ? nullptr : dynamic_cast<TnoFighter*>(other);
-    if (!fighter && !unit) return;
-    const uint8_t otherSide = fighter ? fighter->IsEnemy : unit->IsEnemy;
+    auto* unit = dynamic_cast<TComputerUnit*>(other);
+    if (!unit) return;
 
-    if (shot.ShotKind == 0 || shot.ShotKind == 2) {
+    if (shot.ShotKind == skBullet || shot.ShotKind == skShell) {
         // kept: the shot's own side is not looked at; only enemies of the player are damaged here.
-        if (otherSide == 0) return;
-        TMainForm& form = FormOf(shot);
-        if (fighter) fighter->HitPoints -= ShotDamage(form.Difficulty, true);
-        else unit->HitPoints -= ShotDamage(form.Difficulty, false);
-        form.PlaySoundAt("kan", shot.WorldX(), shot.WorldY());
-        form.Score += fighter ? 30 : 40;
-        CreateBlast(shot.Engine, 0, "explosion_s", shot, other->Z() + 1);
+        if (unit->IsEnemy == 0) return;
+        TMissionHost& mission = MissionOf(shot);
+        const bool fighter = unit->IsFighter();
+        unit->HitPoints -= ShotDamage(mission.CurrentDifficulty(), fighter);
+        static const std::string kKan = "kan";
+        mission.PlaySoundAt(kKan, shot.WorldX(), shot.WorldY());
+        mission.AddScore(fighter ? 30 : 40);
+        CreateBlast(shot.Engine, bkHitFlash, "explosion_s", shot, other->Z() + 1);
         shot.Dead();
-    } else if (shot.ShotKind == 1) {
-        if (otherSide == 0) return;
-        // mended: only a fighter that still exists is told to fire (probes come only from fighters).
-        if (auto* owner = dynamic_cast<TFighter*>(shot.Owner.Get())) {
-            owner->Firing = true;
-            owner->FireTimer = 0;
-        }
+    } else if (shot.ShotKind == skProbe) {
+        if (unit->IsEnemy == 0) return;
+        ProbeFound(shot.Owner.Get());   // mended: only a fighter that still exists is told to fire
     }
 }

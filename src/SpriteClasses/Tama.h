@@ -3,7 +3,9 @@
 #include "DDUtls/DDUtls.h"
 #include "platform/SpriteEngine.h"
 
-// A shot: a bullet (kind 0), an invisible sight probe (kind 1) or a shell aimed at a point (kind 2).
+// The kinds of shot (ShotKind): a bullet, an invisible sight probe, a shell aimed at a point.
+enum TShotKind : uint8_t { skBullet = 0, skProbe = 1, skShell = 2 };
+
 class TTama : public TImageSprite {
 public:
     explicit TTama(TSpriteEngine* engine);
@@ -11,7 +13,7 @@ public:
     int32_t Age = 0;
     TSpriteRef<TSprite> Owner;
     TCourse Course{};
-    uint8_t ShotKind = 0;
+    uint8_t ShotKind = skBullet;
     bool Started = false;
     uint8_t IsEnemy = 0;
     TSpriteRef<TSprite> Target;
