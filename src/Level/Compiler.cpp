@@ -30,14 +30,6 @@ constexpr TKeyword kKeywords[] = {
     {"155MMHOU", uk155mm}, {"LONGTENT", ukLongTent},
 };
 
-// Keywords are compared exactly, letter case included.
-uint8_t KindOfKeyword(const std::string& keyword)
-{
-    for (const TKeyword& k : kKeywords)
-        if (keyword == k.Keyword) return k.Kind;
-    return ukNone;
-}
-
 // The label name field holds 255 bytes and its zero; a longer text is cut before the character
 // that would not fit whole.
 void CopyLabelName(char (&name)[256], std::string_view text)
@@ -127,7 +119,7 @@ void CompileUnit(const TScript& script, const std::string& section, const std::s
                  TUnitEntry& unit)
 {
     unit.IsEnemy = 1;
-    unit.Kind = KindOfKeyword(keyword);
+    unit.Kind = UnitKindOfKeyword(keyword);
     if (unit.Kind == ukWmHayabusa) {
         if (wingmen < kMaxWingmen) {
             unit.IsEnemy = 0;
@@ -152,6 +144,28 @@ void CompileUnit(const TScript& script, const std::string& section, const std::s
 }
 
 }   // namespace
+
+// Keywords are compared exactly, letter case included.
+uint8_t UnitKindOfKeyword(const std::string& keyword)
+{
+    for (const TKeyword& k : kKeywords)
+        if (keyword == k.Keyword) return k.Kind;
+    return ukNone;
+}
+
+void CompileUnitSection(const std::string& scriptPath, const std::string& section, int& wingmen, TUnitEntry& unit)
+{
+    const TScript script(IniPath(scriptPath));
+    CompileUnit(script, section, script.Text(section, "KIND", "NONE"), wingmen, unit);
+}
+
+int WingmenIn(const MissionRecord& record)
+{
+    int wingmen = 0;
+    for (const TUnitEntry& unit : record.Units)
+        if (unit.Kind == ukWmHayabusa && unit.IsEnemy == 0) ++wingmen;
+    return wingmen;
+}
 
 bool CompileMissionScript(const std::string& scriptPath, MissionRecord& record, TDialogs* dialogs)
 {

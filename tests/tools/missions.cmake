@@ -15,3 +15,13 @@ foreach(case
     set_tests_properties(MissionBuilder.Rejects.${name} PROPERTIES WILL_FAIL FALSE
         PASS_REGULAR_EXPRESSION "${expected}")
 endforeach()
+
+# Units after UNIT50 are compiled by the game's own unit rule: the wingman count goes on from the
+# sections before, and numbers read as the game reads them.
+add_test(NAME MissionBuilder.UnitsAfter50KeepTheWingmanCap
+    COMMAND ${CMAKE_COMMAND} -DBUILDER=$<TARGET_FILE:movrak-missions> -DMIS=$<TARGET_FILE:movrak-mis>
+            -DTILEMAP=${GEN_DIR}/tilemap.bin -DMAPIMG=${GAME_DIR}/mapimg.dat
+            -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/data/builder/wingmen_past_51.msr
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/builder_work/wingmen
+            "-DEXPECT=4:kind=7,is_enemy=0;51:kind=7,is_enemy=0,x=256,y=32;52:kind=4,is_enemy=1"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/builder/check_units.cmake)

@@ -1,10 +1,6 @@
 // movrak-sim MISSION.mis [options]: runs the real program on the headless back end, plays the
-// mission with scripted input and prints what happened as one JSON object.
-//
-// Repeatability: the headless clock is simulated, so the program's own seeding from the clock
-// (Randomize at start-up and again at the mission start) is a function of the clock's start.
-// --seed N sets that start to 100000 + N ticks and also seeds the generator with N before the
-// form is created; the same seed, step and input therefore give the same run.
+// mission with scripted input and prints what happened as one JSON object. The start-up, the
+// frames and the seeding are the shared session's (tools/session), as for movrak-autopilot.
 #include <cxxabi.h>
 #include <png.h>
 
@@ -23,6 +19,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "../session/Options.h"
+#include "../session/Session.h"
 #include "CliSupport.h"
 #include "DDUtls/DDUtls.h"
 #include "IniUnit/IniUnit.h"
@@ -54,7 +52,8 @@ const char kUsage[] =
     "  --trace    writes one JSON line per frame: scene, score and every sprite\n"
     "  --record   writes the run as a replay file (it plays back in the game and with --replay)\n"
     "  --replay   plays a replay file instead of MISSION and input; prints the recorded outcome\n"
-    "             beside the replayed one and exits 1 when they differ\n";
+    "             beside the replayed one and exits 1 when they differ\n"
+    "  numbers are decimal\n";
 
 struct TCommand {
     enum TKind { Down, Up, Menu } Kind = Down;
@@ -68,8 +67,7 @@ struct TOptions {
     std::string Mission;
     std::string Dir;
     int Difficulty = -1;
-    uint32_t Seed = 0;
-    long SeedGiven = 0;     // as written on the command line (a negative seed is printed as such)
+    long long Seed = 0;
     uint32_t Step = 16;
     long Frames = 36000;
     std::string Input;
@@ -79,82 +77,39 @@ struct TOptions {
     std::string Replay;
 };
 
-[[noreturn]] void UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "movrak-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
+constexpr long kMostFrames = 100000000;
 
-long ParseNumber(const std::string& text, const char* what, long low, long high)
-{
-    char* end = nullptr;
-    errno = 0;
-    // Decimal, or hexadecimal after 0x; a leading zero is no octal prefix ("037" is 37).
-    const size_t digits = text.find_first_not_of("+-");
-    const bool hex = digits != std::string::npos &&
-                     (text.compare(digits, 2, "0x") == 0 || text.compare(digits, 2, "0X") == 0);
-    const long long v = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high)
-        UsageError(std::string("bad ") + what + ": '" + text + "'");
-    return static_cast<long>(v);
-}
-
-TOptions ParseOptions(int argc, char** argv)
+TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
 {
     TOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) UsageError(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (arg == "--dir") {
-            o.Dir = value();
-        } else if (arg == "--difficulty") {
-            o.Difficulty = static_cast<int>(ParseNumber(value(), "difficulty", 0, 2));
-        } else if (arg == "--seed") {
-            o.SeedGiven = ParseNumber(value(), "seed", -2147483648L, 4294967295L);
-            o.Seed = static_cast<uint32_t>(o.SeedGiven);
-        } else if (arg == "--step") {
-            o.Step = static_cast<uint32_t>(ParseNumber(value(), "step", 1, 60000));
-        } else if (arg == "--frames") {
-            o.Frames = ParseNumber(value(), "frames", 0, 100000000);
-        } else if (arg == "--input") {
-            o.Input = value();
-        } else if (arg == "--shot") {
-            const std::string shot = value();
-            const size_t colon = shot.find(':');
-            if (colon == std::string::npos || colon + 1 == shot.size()) UsageError("--shot wants FRAME:FILE.png");
-            o.Shots.emplace(ParseNumber(shot.substr(0, colon), "shot frame", 0, 100000000), shot.substr(colon + 1));
-        } else if (arg == "--trace") {
-            o.Trace = value();
-        } else if (arg == "--record") {
-            o.Record = value();
-        } else if (arg == "--replay") {
-            o.Replay = value();
-        } else if (!arg.empty() && arg[0] == '-') {
-            UsageError("unknown option " + arg);
-        } else if (o.Mission.empty()) {
-            o.Mission = arg;
-        } else {
-            UsageError("more than one mission file given");
-        }
-    }
+    parser.Positional("mission file", o.Mission);
+    parser.Text("--dir", o.Dir);
+    parser.Number("--difficulty", "difficulty", 0, 2, o.Difficulty);
+    parser.Number("--seed", "seed", -2147483648LL, 4294967295LL, o.Seed);
+    parser.Number("--step", "step", 1, 60000, o.Step);
+    parser.Number("--frames", "frames", 0, kMostFrames, o.Frames);
+    parser.Text("--input", o.Input);
+    parser.Each("--shot", [&](const std::string& shot) {
+        const size_t colon = shot.find(':');
+        if (colon == std::string::npos || colon + 1 == shot.size()) parser.Fail("--shot wants FRAME:FILE.png");
+        o.Shots.emplace(parser.Decimal(shot.substr(0, colon), "shot frame", 0, kMostFrames), shot.substr(colon + 1));
+    });
+    parser.Text("--trace", o.Trace);
+    parser.Text("--record", o.Record);
+    parser.Text("--replay", o.Replay);
+    parser.Parse(argc, argv, false);
     if (!o.Replay.empty() && (!o.Mission.empty() || !o.Input.empty() || !o.Record.empty() || o.Difficulty >= 0))
-        UsageError("--replay brings its own mission, difficulty and input");
-    if (o.Mission.empty() && o.Replay.empty()) UsageError("no mission file given");
+        parser.Fail("--replay brings its own mission, difficulty and input");
+    if (o.Mission.empty() && o.Replay.empty()) parser.Fail("no mission file given");
     return o;
 }
 
-std::vector<TCommand> ReadInput(const std::string& path)
+std::vector<TCommand> ReadInput(const cli::TOptionParser& parser, const std::string& path)
 {
     std::vector<TCommand> commands;
     if (path.empty()) return commands;
     std::ifstream in(path);
-    if (!in) UsageError("cannot read the input file " + path);
+    if (!in) parser.Fail("cannot read the input file " + path);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -166,21 +121,21 @@ std::vector<TCommand> ReadInput(const std::string& path)
         words >> verb >> arg >> extra >> more;
         const std::string where = path + ":" + std::to_string(number);
         TCommand c;
-        c.Frame = static_cast<int>(ParseNumber(frame, ("frame at " + where).c_str(), 0, 100000000));
+        c.Frame = static_cast<int>(parser.Decimal(frame, "frame at " + where, 0, kMostFrames));
         if (verb == "down" || verb == "up") {
             c.Kind = verb == "down" ? TCommand::Down : TCommand::Up;
-            c.Key = static_cast<int>(ParseNumber(arg, ("key at " + where).c_str(), 0, 255));
+            c.Key = static_cast<int>(parser.Decimal(arg, "key at " + where, 0, 255));
             if (c.Kind == TCommand::Down && extra == "alt") {
                 c.Alt = true;
             } else if (!extra.empty()) {
-                UsageError("unexpected '" + extra + "' at " + where);
+                parser.Fail("unexpected '" + extra + "' at " + where);
             }
-            if (!more.empty()) UsageError("unexpected '" + more + "' at " + where);
+            if (!more.empty()) parser.Fail("unexpected '" + more + "' at " + where);
         } else if (verb == "menu" && !arg.empty() && extra.empty()) {
             c.Kind = TCommand::Menu;
             c.Item = arg;
         } else {
-            UsageError("bad command at " + where);
+            parser.Fail("bad command at " + where);
         }
         commands.push_back(c);
     }
@@ -208,13 +163,6 @@ std::vector<std::string> Lines(const std::string& text)
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string Number(double v)
-{
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
 }
 
 std::string ClassName(const TSprite& sprite)
@@ -275,134 +223,68 @@ TFileSnapshot Snapshot(const std::string& gamePath, bool settings)
 
 class TSimulation {
 public:
-    TSimulation(const TOptions& options, const std::string& dir, const std::string& mission)
-        : Options(options), Mission(mission), Backend(dir)
+    TSimulation(const TOptions& options, const cli::TSessionSettings& settings)
+        : Options(options), Session(settings)
     {
-        Backend.ClockDev.Now = 100000u + Options.Seed;
-        SetRandSeed(Options.Seed);
-        for (const std::string& folder : {Backend.ExeDir(), Backend.UserDataDir()}) {
+        THeadlessBackend& backend = Session.Backend();
+        for (const std::string& folder : {backend.ExeDir(), backend.UserDataDir()}) {
             Before[folder + "movrak.ini"] = Snapshot(folder + "movrak.ini", true);
             Before[folder + "scores.log"] = Snapshot(folder + "scores.log", false);
             Before[folder + "ERRORS.LOG"] = Snapshot(folder + "ERRORS.LOG", false);
         }
-        Form = std::make_unique<TMainForm>(Backend);
-        Backend.Attach(*Form);
-        Form->Timer().SetClock(&Backend.ClockDev);
     }
 
-    int Run(const std::vector<TCommand>& commands);
-    int RunReplay(TReplay replay);
+    int Run(const cli::TOptionParser& parser, const std::vector<TCommand>& commands);
+    int RunReplay(const cli::TOptionParser& parser, TReplay replay);
 
 private:
-    bool RunOneFrame();
+    void OpenTrace(const cli::TOptionParser& parser);
     void Deliver(const TCommand& c);
-    void AfterFrame(uint8_t sceneBefore);
-    void NoteSceneChange();
-    bool LoadFailed() const;
-    void Print(const std::string& outcome, const std::string& recorded = "");
+    void AfterFrame(long frame);
     void WriteRecording();
+    void Print(const std::string& outcome, const std::string& recorded = "");
 
     const TOptions& Options;
-    std::string Mission;
-    THeadlessBackend Backend;
-    std::unique_ptr<TMainForm> Form;
+    cli::THeadlessSession Session;
     std::map<std::string, TFileSnapshot> Before;
     std::ofstream TraceFile;
 
-    long RunFrame = 0;           // frames since the first mission frame
-    long MissionFrames = 0;
-    bool InMission = false;
-    bool MissionEnded = false;
-    std::string Outcome = "running";
-    size_t SoundsBefore = 0;
     std::string LastMessage;
     std::vector<std::pair<long, std::string>> Messages;
-    std::optional<std::string> PlayerJson;
-    std::string CountsJson = "{\"friendly_fighters\": 0, \"enemy_fighters\": 0, \"non_fighters\": 0}";
 };
-
-bool TSimulation::LoadFailed() const
-{
-    if (Backend.Terminated() || Form->MissionFileName != Mission) return true;
-    const std::string message = LoadFailureMessage(Mission);
-    for (const std::string& box : Backend.DialogsDev.MessageBoxes)
-        if (box == message) return true;
-    return false;
-}
-
-// Idle passes until the timer has run one frame; false when it stands (paused, or the program ended).
-bool TSimulation::RunOneFrame()
-{
-    for (int pass = 0; pass < 100000; ++pass) {
-        const TFrameTimer& timer = Form->Timer();
-        if (Backend.Terminated() || Backend.WindowDev.CloseRequested || !timer.Enabled() || !timer.AppActive())
-            return false;
-        if (Backend.Idle(Options.Step)) return true;
-    }
-    return false;
-}
 
 void TSimulation::Deliver(const TCommand& c)
 {
     switch (c.Kind) {
-    case TCommand::Down:
-        Backend.KeyDown(c.Key, c.Alt);
-        break;
-    case TCommand::Up: Backend.KeyUp(c.Key); break;
+    case TCommand::Down: Session.KeyDown(c.Key, c.Alt); break;
+    case TCommand::Up: Session.KeyUp(c.Key); break;
     case TCommand::Menu:
-        if (!Backend.ClickMenu(c.Item))
+        if (!Session.ClickMenu(c.Item))
             std::fprintf(stderr, "movrak-sim: menu item %s not found or disabled\n", c.Item.c_str());
         break;
     }
-    NoteSceneChange();
 }
 
-// The mission scene's end, however it came (a frame's scene change, a menu item, the program's end).
-void TSimulation::NoteSceneChange()
+void TSimulation::AfterFrame(long frame)
 {
-    if (!InMission || MissionEnded || Form->Scene == 4) return;
-    MissionEnded = true;
-    if (Form->Scene == 5)
-        Outcome = "won";
-    else if (Form->Scene == 6 && !Form->Replays.EscAborted && Form->MissionFailed)
-        Outcome = "failed";
-    else
-        Outcome = "aborted";
-}
-
-void TSimulation::AfterFrame(uint8_t sceneBefore)
-{
-    if (sceneBefore == 4) {
-        ++MissionFrames;
-        if (PlayerSprite) {
-            const TPlayer& p = *PlayerSprite;
-            std::string rounds = "[0, 0]";
-            if (p.Guns) rounds = "[" + std::to_string(p.Guns->GunAmmo[0]) + ", " + std::to_string(p.Guns->GunAmmo[1]) + "]";
-            PlayerJson = "{\"hit_points\": " + std::to_string(p.HitPoints) + ", \"flight_state\": " +
-                         std::to_string(p.FlightState) + ", \"x\": " + Number(p.X) + ", \"y\": " + Number(p.Y) +
-                         ", \"bombs\": " + std::to_string(p.Bombs) + ", \"rockets\": " + std::to_string(p.Rockets) +
-                         ", \"rounds\": " + rounds + "}";
-        }
-        CountsJson = "{\"friendly_fighters\": " + std::to_string(Form->FriendlyFighterCount) +
-                     ", \"enemy_fighters\": " + std::to_string(Form->EnemyFighterCount) +
-                     ", \"non_fighters\": " + std::to_string(Form->NonFighterCount) + "}";
-    }
+    TMainForm& form = Session.Form();
+    THeadlessBackend& backend = Session.Backend();
     // One entry per new text, and per text set again after the line was emptied.
-    if (Form->HQMessage != LastMessage) {
-        if (!Form->HQMessage.empty()) Messages.emplace_back(RunFrame, Cp932ToUtf8(Form->HQMessage));
-        LastMessage = Form->HQMessage;
+    if (form.HQMessage != LastMessage) {
+        if (!form.HQMessage.empty()) Messages.emplace_back(frame, Cp932ToUtf8(form.HQMessage));
+        LastMessage = form.HQMessage;
     }
-    for (auto [it, end] = Options.Shots.equal_range(RunFrame); it != end; ++it)
-        if (!WritePng(it->second, Backend.DisplayDev.Presented, Backend.DisplayDev.PresentedPalette))
+    for (auto [it, end] = Options.Shots.equal_range(frame); it != end; ++it)
+        if (!WritePng(it->second, backend.DisplayDev.Presented, backend.DisplayDev.PresentedPalette))
             std::fprintf(stderr, "movrak-sim: cannot write %s\n", it->second.c_str());
     if (TraceFile.is_open()) {
-        std::string line = "{\"frame\": " + std::to_string(RunFrame) + ", \"scene\": " + std::to_string(Form->Scene) +
-                           ", \"score\": " + std::to_string(Form->Score) + ", \"sprites\": [";
-        TSpriteEngine& engine = Form->SpriteEngine;
+        std::string line = "{\"frame\": " + std::to_string(frame) + ", \"scene\": " + std::to_string(form.Scene) +
+                           ", \"score\": " + std::to_string(form.Score) + ", \"sprites\": [";
+        TSpriteEngine& engine = form.SpriteEngine;
         for (int i = 0; i < engine.AllCount(); ++i) {
             const TSprite& s = *engine.Items(i);
             line += (i ? ", " : "") + std::string("{\"class\": ") + cli::JsonString(ClassName(s)) + ", \"x\": " +
-                    Number(s.X) + ", \"y\": " + Number(s.Y) + ", \"z\": " + std::to_string(s.Z()) +
+                    cli::JsonNumber(s.X) + ", \"y\": " + cli::JsonNumber(s.Y) + ", \"z\": " + std::to_string(s.Z()) +
                     ", \"visible\": " + (s.Visible ? "true" : "false") + ", \"dead\": " + (s.IsDead() ? "true" : "false");
             if (auto* p = dynamic_cast<const TPlayer*>(&s))
                 line += ", \"hit_points\": " + std::to_string(p->HitPoints) + ", \"flight_state\": " + std::to_string(p->FlightState);
@@ -414,44 +296,31 @@ void TSimulation::AfterFrame(uint8_t sceneBefore)
         }
         TraceFile << line << "]}\n";
     }
-    NoteSceneChange();
 }
 
-int TSimulation::Run(const std::vector<TCommand>& commands)
+void TSimulation::OpenTrace(const cli::TOptionParser& parser)
 {
-    if (!Options.Trace.empty()) {
-        TraceFile.open(Options.Trace, std::ios::binary | std::ios::trunc);
-        if (!TraceFile) UsageError("cannot write the trace file " + Options.Trace);
-    }
-    Form->FormCreate();
-    Backend.SetActive(true);
-    Backend.RunFrames(1, Options.Step);   // the start scene's one frame opens the briefing
+    if (Options.Trace.empty()) return;
+    TraceFile.open(Options.Trace, std::ios::binary | std::ios::trunc);
+    if (!TraceFile) parser.Fail("cannot write the trace file " + Options.Trace);
+}
 
-    static const char* const kDifficultyItems[3] = {"diff_easy", "diff_normal", "diff_real"};
-    if (Options.Difficulty >= 0) Backend.ClickMenu(kDifficultyItems[Options.Difficulty]);
-
-    // As the external-file menu item: the open dialog answers with MISSION.
-    Backend.DialogsDev.OpenAnswers.push_back(Mission);
-    Backend.ClickMenu("N10");
-    if (LoadFailed()) {
-        Print("load_failed");
-        return 1;
+int TSimulation::Run(const cli::TOptionParser& parser, const std::vector<TCommand>& commands)
+{
+    OpenTrace(parser);
+    switch (Session.Start()) {
+    case cli::THeadlessSession::TStart::LoadFailed: Print("load_failed"); return 1;
+    case cli::THeadlessSession::TStart::NotStarted: Print("running"); return 0;
+    case cli::THeadlessSession::TStart::Flying: break;
     }
-    SoundsBefore = Backend.WavesDev.Plays.size();
-    Backend.ClickButton(Form->PanelModel.SpeedButton1);
-    if (Form->Scene != 4) {
-        Print(LoadFailed() ? "load_failed" : "running");
-        return LoadFailed() ? 1 : 0;
-    }
-    InMission = true;
 
     size_t next = 0;
-    while (RunFrame < Options.Frames) {
-        while (next < commands.size() && commands[next].Frame <= RunFrame) Deliver(commands[next++]);
-        if (MissionEnded && Form->Scene == 2) break;
-        const uint8_t sceneBefore = Form->Scene;
-        if (!RunOneFrame()) {
-            if (Backend.Terminated() || Backend.WindowDev.CloseRequested) break;
+    while (Session.Frame() < Options.Frames) {
+        while (next < commands.size() && commands[next].Frame <= Session.Frame()) Deliver(commands[next++]);
+        if (Session.Finished()) break;
+        const long frame = Session.Frame();
+        if (!Session.RunFrame()) {
+            if (Session.Stopped()) break;
             // The timer stands (the pause): only an event can start it, so the next one comes now.
             if (next < commands.size()) {
                 Deliver(commands[next++]);
@@ -459,12 +328,11 @@ int TSimulation::Run(const std::vector<TCommand>& commands)
             }
             break;
         }
-        AfterFrame(sceneBefore);
-        ++RunFrame;
-        if (MissionEnded && Form->Scene == 2) break;
+        AfterFrame(frame);
+        if (Session.Finished()) break;
     }
     WriteRecording();
-    Print(Outcome);
+    Print(Session.Outcome());
     return 0;
 }
 
@@ -472,8 +340,9 @@ int TSimulation::Run(const std::vector<TCommand>& commands)
 void TSimulation::WriteRecording()
 {
     if (Options.Record.empty()) return;
-    std::optional<TReplay> replay = Form->Replays.LastReplay;
-    if (Form->Replays.Recorder.Recording()) replay = Form->Replays.Recorder.Finish(TReplayOutcome::Running, Form->Score);
+    TMainForm& form = Session.Form();
+    std::optional<TReplay> replay = form.Replays.LastReplay;
+    if (form.Replays.Recorder.Recording()) replay = form.Replays.Recorder.Finish(TReplayOutcome::Running, form.Score);
     if (!replay) {
         std::fprintf(stderr, "movrak-sim: no mission was flown, so no replay was written\n");
         return;
@@ -490,44 +359,28 @@ void TSimulation::WriteRecording()
 }
 
 // --replay: the program as for a run, then the replay's mission played with its own inputs.
-int TSimulation::RunReplay(TReplay replay)
+int TSimulation::RunReplay(const cli::TOptionParser& parser, TReplay replay)
 {
-    if (!Options.Trace.empty()) {
-        TraceFile.open(Options.Trace, std::ios::binary | std::ios::trunc);
-        if (!TraceFile) UsageError("cannot write the trace file " + Options.Trace);
-    }
-    Form->FormCreate();
-    Backend.SetActive(true);
-    Backend.RunFrames(1, Options.Step);
+    OpenTrace(parser);
     const TReplayInfo recorded = replay.Info;
-    SoundsBefore = Backend.WavesDev.Plays.size();
-    if (!Form->StartPlayback(std::move(replay), false)) {
+    if (!Session.StartPlayback(std::move(replay))) {
         Print("load_failed");
         return 1;
     }
-    InMission = true;
-    while (RunFrame < Options.Frames) {
-        const uint8_t sceneBefore = Form->Scene;
-        const bool playing = Form->Playing();
+    TMainForm& form = Session.Form();
+    while (Session.Frame() < Options.Frames) {
+        const long frame = Session.Frame();
         // The clock moves as it did when the run was recorded.
-        const uint32_t step = playing ? std::max<uint32_t>(Form->PlaybackNextLag(), 1) : Options.Step;
-        bool ran = false;
-        for (int pass = 0; pass < 100000 && !ran; ++pass) {
-            if (Backend.Terminated() || Backend.WindowDev.CloseRequested || !Form->Timer().Enabled() ||
-                !Form->Timer().AppActive())
-                break;
-            ran = Backend.Idle(step);
-        }
-        if (!ran) break;
-        AfterFrame(sceneBefore);
-        ++RunFrame;
-        if (MissionEnded && Form->Scene == 2) break;
+        const uint32_t step = form.Playing() ? std::max<uint32_t>(form.PlaybackNextLag(), 1) : Options.Step;
+        if (!Session.RunFrame(step)) break;
+        AfterFrame(frame);
+        if (Session.Finished()) break;
         // The recording ended while its mission still ran: so does the replay.
-        if (!Form->Playing() && Form->Scene == 4) break;
+        if (!form.Playing() && form.Scene == 4) break;
     }
-    const std::string replayed = Outcome;
-    const bool same = replayed == ReplayOutcomeName(recorded.Outcome) && Form->Score == recorded.Score &&
-                      MissionFrames == long(recorded.Frames);
+    const std::string replayed = Session.Outcome();
+    const bool same = replayed == ReplayOutcomeName(recorded.Outcome) && form.Score == recorded.Score &&
+                      Session.MissionFrames() == long(recorded.Frames);
     std::string json = "{\"outcome\": " + cli::JsonString(ReplayOutcomeName(recorded.Outcome)) +
                        ", \"frames\": " + std::to_string(recorded.Frames) + ", \"score\": " +
                        std::to_string(recorded.Score) + ", \"difficulty\": " + std::to_string(recorded.Difficulty) +
@@ -543,10 +396,12 @@ int TSimulation::RunReplay(TReplay replay)
 void TSimulation::Print(const std::string& outcome, const std::string& recorded)
 {
     auto now = [](const std::string& path) { return ReadBytes(path); };
-    const std::string writeDir = Form->WriteDir;
+    TMainForm& form = Session.Form();
+    THeadlessBackend& backend = Session.Backend();
+    const std::string writeDir = form.WriteDir;
 
     std::map<std::string, int> sounds;
-    for (size_t i = SoundsBefore; i < Backend.WavesDev.Plays.size(); ++i) ++sounds[Backend.WavesDev.Plays[i].Name];
+    for (size_t i = Session.SoundsAtStart(); i < backend.WavesDev.Plays.size(); ++i) ++sounds[backend.WavesDev.Plays[i].Name];
 
     std::string scoresLog = "null";
     {
@@ -579,7 +434,7 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
         // Written again with the value it had already: the file was replaced, nothing changed.
         std::error_code ec;
         const fs::file_time_type time = fs::last_write_time(FileSystemPath(path), ec);
-        const std::string key = UnlockKeyFor(Form->MissionFileName);
+        const std::string key = UnlockKeyFor(form.MissionFileName);
         if (!found && !ec && time != before.Time && outcome == "won" && !key.empty() &&
             IniReadString(path, "missions", key, kAbsent) != kAbsent)
             unlocked = cli::JsonString(key);
@@ -594,18 +449,14 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
     }
 
     std::string out = "{\n";
-    out += "  \"outcome\": " + cli::JsonString(outcome) + ",\n";
-    out += "  \"frames\": " + std::to_string(MissionFrames) + ",\n";
-    out += "  \"score\": " + std::to_string(Form->Score) + ",\n";
-    out += "  \"difficulty\": " + std::to_string(Form->Difficulty) + ",\n";
-    out += "  \"seed\": " + std::to_string(Options.SeedGiven) + ",\n";
+    out += Session.SummaryJson(outcome);
     out += "  \"messages\": [";
     for (size_t i = 0; i < Messages.size(); ++i)
         out += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(Messages[i].first) +
                ", \"text\": " + cli::JsonString(Messages[i].second) + "}";
     out += "],\n";
-    out += "  \"player\": " + PlayerJson.value_or("null") + ",\n";
-    out += "  \"counts\": " + CountsJson + ",\n";
+    out += "  \"player\": " + Session.PlayerJson() + ",\n";
+    out += "  \"counts\": " + Session.CountsJson() + ",\n";
     out += "  \"sounds\": {";
     bool first = true;
     for (const auto& [name, plays] : sounds) {
@@ -616,8 +467,8 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
     out += "  \"scores_log\": " + scoresLog + ",\n";
     out += "  \"unlocked\": " + unlocked + ",\n";
     out += "  \"message_boxes\": [";
-    for (size_t i = 0; i < Backend.DialogsDev.MessageBoxes.size(); ++i)
-        out += (i ? ", " : "") + cli::JsonCp932(Backend.DialogsDev.MessageBoxes[i]);
+    for (size_t i = 0; i < backend.DialogsDev.MessageBoxes.size(); ++i)
+        out += (i ? ", " : "") + cli::JsonCp932(backend.DialogsDev.MessageBoxes[i]);
     out += "],\n";
     out += "  \"errors\": [";
     for (size_t i = 0; i < errors.size(); ++i) out += (i ? ", " : "") + cli::JsonCp932(errors[i]);
@@ -632,15 +483,20 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
 
 int main(int argc, char** argv)
 {
-    const TOptions options = ParseOptions(argc, argv);
-    const std::vector<TCommand> commands = ReadInput(options.Input);
-    std::string dir, mission;
-    if (!cli::ToGamePath(options.Dir.empty() ? cli::ExeFolder(argv[0]) : cli::AbsolutePath(options.Dir), dir) ||
+    cli::TOptionParser parser("movrak-sim", kUsage);
+    const TOptions options = ParseOptions(parser, argc, argv);
+    const std::vector<TCommand> commands = ReadInput(parser, options.Input);
+    cli::TSessionSettings settings;
+    std::string mission;
+    if (!cli::ToGamePath(options.Dir.empty() ? cli::ExeFolder(argv[0]) : cli::AbsolutePath(options.Dir), settings.Dir) ||
         !cli::ToGamePath(cli::AbsolutePath(options.Replay.empty() ? options.Mission : options.Replay), mission)) {
         std::fprintf(stderr, "movrak-sim: a path holds characters that CP932 cannot express\n");
         return 1;
     }
-    if (dir.back() != '/') dir += '/';
+    if (settings.Dir.back() != '/') settings.Dir += '/';
+    settings.Difficulty = options.Difficulty;
+    settings.Seed = options.Seed;
+    settings.Step = options.Step;
     if (!options.Replay.empty()) {
         TReplay replay;
         try {
@@ -649,9 +505,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "movrak-sim: %s\n", Cp932ToUtf8(e.what()).c_str());
             return 1;
         }
-        TSimulation simulation(options, dir, "");
-        return simulation.RunReplay(std::move(replay));
+        TSimulation simulation(options, settings);
+        return simulation.RunReplay(parser, std::move(replay));
     }
-    TSimulation simulation(options, dir, mission);
-    return simulation.Run(commands);
+    settings.Mission = mission;
+    TSimulation simulation(options, settings);
+    return simulation.Run(parser, commands);
 }

@@ -93,23 +93,6 @@ std::vector<TSection> ReadSource(const std::string& file, const std::string& pat
     return sections;
 }
 
-bool ParseInt(const std::string& text, long long& out)
-{
-    if (text.empty()) return false;
-    const char* s = text.c_str();
-    int base = 10;
-    bool neg = false;
-    if (*s == '-') { neg = true; ++s; }
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) { base = 16; s += 2; }
-    else if (s[0] == '$') { base = 16; s += 1; }
-    if (!*s) return false;
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, base);
-    if (*end) return false;
-    out = neg ? -v : v;
-    return true;
-}
-
 struct TChecker {
     std::string File;
 
@@ -117,8 +100,9 @@ struct TChecker {
     {
         auto it = s.Keys.find(key);
         if (it == s.Keys.end()) return def;
-        long long v = 0;
-        if (!ParseInt(it->second.Text, v)) Fail(File, it->second.Line, key + " is not a number: " + it->second.Text);
+        // Read as the game reads it, so a value means here what it means in play.
+        int v = 0;
+        if (!ParseIniInteger(it->second.Text, v)) Fail(File, it->second.Line, key + " is not a number: " + it->second.Text);
         if (v < lo || v > hi)
             Fail(File, it->second.Line,
                  key + " = " + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
@@ -138,15 +122,6 @@ struct TChecker {
             if (!allowed.count(key)) Fail(File, value.Line, "unknown key " + key + " in [" + s.Name + "]");
     }
 };
-
-const std::map<std::string, uint8_t>& KindKeywords()
-{
-    static const std::map<std::string, uint8_t> kinds = {
-        {"C47", 1}, {"BURENIMU", 2}, {"SPITFIRE", 3}, {"P40", 4}, {"F6F", 5}, {"HURRICANE", 6},
-        {"WM_HAYABUSA", 7}, {"M3", 8}, {"AF_TRUCK", 9}, {"AF_TRACTOR", 10}, {"FLETCHER", 11},
-        {"TAIKU_MG", 12}, {"155MMHOU", 13}, {"LONGTENT", 14}};
-    return kinds;
-}
 
 // Map pixels a built-in mission may use: the 9000 x 9000 map and the margin of the play area.
 constexpr long long kCoordMin = -300, kCoordMax = 9299;
@@ -193,9 +168,9 @@ uint8_t KindOf(const TChecker& c, const TSection& s, const std::string& key)
 {
     auto it = s.Keys.find(key);
     if (it == s.Keys.end()) Fail(c.File, s.Line, "[" + s.Name + "] has no " + key);
-    auto k = KindKeywords().find(it->second.Text);
-    if (k == KindKeywords().end()) Fail(c.File, it->second.Line, "unknown unit kind " + it->second.Text);
-    return k->second;
+    const uint8_t kind = UnitKindOfKeyword(it->second.Text);
+    if (kind == ukNone) Fail(c.File, it->second.Line, "unknown unit kind " + it->second.Text);
+    return kind;
 }
 
 bool NumberedSection(const std::string& name, const std::string& prefix, long long& n)
@@ -342,20 +317,11 @@ void BuildOne(const std::string& source, const std::vector<uint8_t>& tileMap, co
     }
     if (win) record.WinMode = static_cast<uint8_t>(c.Int(*win, "WIN_MODE", 0, 255, 0));
 
-    // Units beyond the compiler's 51, then triggers and spawners, fill the free entries in order.
-    for (const auto& [n, s] : units) {
-        if (n <= 50) continue;
-        TUnitEntry& e = record.Units[n];
-        e.Kind = KindOf(c, *s, "KIND");
-        e.IsEnemy = 1;
-        e.IsGoal = static_cast<uint8_t>(c.Int(*s, "GOAL_WIN", 0, 1, 0));
-        if (e.Kind >= 9 && e.Kind <= 14) e.IsEnemy = static_cast<uint8_t>(c.Int(*s, "ATTRIBUTE_ENEMY", 0, 1, 1));
-        if (e.Kind == 7) e.IsEnemy = 0;
-        ReadRoute(c, *s, e.Subgoals);
-        e.X = static_cast<int32_t>(c.Int(*s, "START_X", kStartMin, kStartMax, 4500));
-        e.Y = static_cast<int32_t>(c.Int(*s, "START_Y", kStartMin, kStartMax, 4500));
-        e.ExtraValue = static_cast<int32_t>(c.Int(*s, "EX_VAL1", 0, 359, 0));
-    }
+    // Units beyond the compiler's 51 are compiled by its own unit rule, the wingmen counted on,
+    // then triggers and spawners fill the free entries in order.
+    int wingmen = WingmenIn(record);
+    for (const auto& [n, s] : units)
+        if (n > 50) CompileUnitSection(fs::absolute(script).string(), "UNIT" + std::to_string(n), wingmen, record.Units[n]);
     auto freeEntry = [&](const TSection& s) -> TUnitEntry& {
         for (int i = 0; i < 256; ++i)
             if (record.Units[i].Kind == 0 && !units.count(i)) {
@@ -366,7 +332,7 @@ void BuildOne(const std::string& source, const std::vector<uint8_t>& tileMap, co
     };
     for (const auto& [n, s] : triggers) {
         TUnitEntry& e = freeEntry(*s);
-        e.Kind = 15;
+        e.Kind = ukEventTrigger;
         e.X = static_cast<int32_t>(c.Int(*s, "X", kCoordMin, kCoordMax, 0));
         e.Y = static_cast<int32_t>(c.Int(*s, "Y", kCoordMin, kCoordMax, 0));
         e.Width = static_cast<int32_t>(c.Int(*s, "WIDTH", 1, 9600, 300));
@@ -376,7 +342,7 @@ void BuildOne(const std::string& source, const std::vector<uint8_t>& tileMap, co
     }
     for (const auto& [n, s] : spawners) {
         TUnitEntry& e = freeEntry(*s);
-        e.Kind = 16;
+        e.Kind = ukSpawner;
         e.SpawnKind = KindOf(c, *s, "SPAWN_KIND");
         e.ExtraValue = static_cast<int32_t>(c.Int(*s, "WATCH", 0, 2, 1));
         e.SpawnLimit = static_cast<int32_t>(c.Int(*s, "LIMIT", 0, 255, 3));
@@ -384,7 +350,7 @@ void BuildOne(const std::string& source, const std::vector<uint8_t>& tileMap, co
         e.Y = static_cast<int32_t>(c.Int(*s, "Y", kCoordMin, kCoordMax, 0));
         e.IsGoal = static_cast<uint8_t>(c.Int(*s, "GOAL_WIN", 0, 1, 0));
         e.IsEnemy = static_cast<uint8_t>(c.Int(*s, "ATTRIBUTE_ENEMY", 0, 1, 1));
-        if (e.SpawnKind == 7) e.IsEnemy = 0;
+        if (e.SpawnKind == ukWmHayabusa) e.IsEnemy = 0;
         ReadRoute(c, *s, e.Subgoals);
     }
 

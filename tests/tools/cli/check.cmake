@@ -1,4 +1,5 @@
-# One check of the command-line tools: cmake -DCASE=... -DMSR=... -DMIS=... -DSIM=... -DGAME_DIR=... -DWORK=... -P check.cmake
+# One check of the command-line tools:
+#   cmake -DCASE=... -DMSR=... -DMIS=... -DSIM=... -DAUTOPILOT=... -DGAME_DIR=... -DWORK=... -P check.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -263,9 +264,8 @@ elseif(CASE MATCHES "^sim_")
         json(v frames)
         expect_equal("${v}" "600" "frames")
     elseif(CASE STREQUAL "sim_input_numbers")
-        # Numbers are decimal (a leading zero is not octal) or hexadecimal after 0x; the seed is
-        # printed as it was given.
-        file(WRITE "${WORK}/input.txt" "030 down 0x1B\n031 up 27\n")
+        # Numbers are decimal (a leading zero is no octal prefix); the seed is printed as it was given.
+        file(WRITE "${WORK}/input.txt" "030 down 027\n031 up 27\n")
         run_tool("${SIM}" "${WORK}/won.mis" --dir "${game}" --seed -5 --input "${WORK}/input.txt")
         expect_equal("${rc}" "0" "exit code (${err})")
         json(v outcome)
@@ -274,6 +274,43 @@ elseif(CASE MATCHES "^sim_")
         expect_equal("${v}" "31" "Esc delivered before mission frame 30")
         json(v seed)
         expect_equal("${v}" "-5" "seed")
+        # The autopilot reads its options with the same parser.
+        foreach(tool "${SIM}" "${AUTOPILOT}")
+            run_tool("${tool}" "${WORK}/won.mis" --dir "${game}" --seed 010 --frames 3)
+            expect_equal("${rc}" "0" "exit code of ${tool} (${err})")
+            json(v seed)
+            expect_equal("${v}" "10" "--seed 010 in ${tool}")
+        endforeach()
+    elseif(CASE STREQUAL "sim_bad_numbers")
+        # Each is refused with exit code 2 and a message naming the value, in both tools.
+        file(WRITE "${WORK}/hex.txt" "30 down 0x1B\n")
+        set(cases
+            "--seed|0x10|bad seed: '0x10' (a decimal number from -2147483648 to 4294967295)"
+            "--seed|4294967296|bad seed: '4294967296'"
+            "--seed|12a|bad seed: '12a'"
+            "--seed|-|bad seed: '-'"
+            "--seed|99999999999999999999|bad seed: '99999999999999999999'"
+            "--difficulty|3|bad difficulty: '3' (a decimal number from 0 to 2)"
+            "--step|0|bad step: '0'"
+            "--frames|-1|bad frames: '-1'"
+            "--frames| 5|bad frames: ' 5'")
+        foreach(tool "${SIM}" "${AUTOPILOT}")
+            foreach(c ${cases})
+                string(REPLACE "|" ";" c "${c}")
+                list(GET c 0 option)
+                list(GET c 1 value)
+                list(GET c 2 message)
+                run_tool("${tool}" "${WORK}/won.mis" --dir "${game}" ${option} "${value}")
+                expect_equal("${rc}" "2" "exit code of ${tool} ${option} '${value}'")
+                expect_contains("${err}" "${message}" "message of ${tool} ${option} '${value}'")
+            endforeach()
+        endforeach()
+        run_tool("${SIM}" "${WORK}/won.mis" --dir "${game}" --input "${WORK}/hex.txt")
+        expect_equal("${rc}" "2" "exit code for a hexadecimal key")
+        expect_contains("${err}" "bad key at ${WORK}/hex.txt:1: '0x1B' (a decimal number from 0 to 255)" "message")
+        run_tool("${SIM}" "${WORK}/won.mis" --dir "${game}" --shot "1e3:${WORK}/f.png")
+        expect_equal("${rc}" "2" "exit code for a bad shot frame")
+        expect_contains("${err}" "bad shot frame: '1e3'" "message")
     elseif(CASE STREQUAL "sim_load_failed")
         string(REPEAT "A" 1000 short)
         file(WRITE "${WORK}/short.mis" "${short}")
