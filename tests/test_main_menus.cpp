@@ -180,18 +180,20 @@ TEST(MainMenus, TargetPathReplacesTheExtension)
     EXPECT_EQ(MissionTargetPath(Sjis(u8"/a/表.msr")), Sjis(u8"/a/表.mis"));
 }
 
-TEST(MainMenus, ScoreRecordOpensTheLogCreatingItFirst)
+TEST(MainMenus, ScoreRecordWithoutALogSaysSoAndCreatesNothing)
 {
     TGame game;
     game.Start();
     ASSERT_FALSE(fs::exists(game.Dir.File("scores.log")));
     game.Backend.ClickMenu("N16");
-    ASSERT_EQ(game.Backend.ShellDev.OpenedFiles.size(), 1u);
-    EXPECT_EQ(game.Backend.ShellDev.OpenedFiles[0], game.Dir.File("scores.log"));
-    EXPECT_TRUE(fs::exists(game.Dir.File("scores.log")));
-    EXPECT_EQ(fs::file_size(game.Dir.File("scores.log")), 0u);
+    EXPECT_FALSE(fs::exists(game.Dir.File("scores.log")));
+    EXPECT_TRUE(game.Backend.ShellDev.OpenedFiles.empty());
+    ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
+    EXPECT_NE(game.Backend.DialogsDev.MessageBoxes[0].find(Sjis(u8"まだ記録されていません")), std::string::npos);
     WriteAll(game.Dir.File("scores.log"), "line\r\n");
     game.Backend.ClickMenu("N16");
+    ASSERT_EQ(game.Backend.ShellDev.OpenedFiles.size(), 1u);
+    EXPECT_EQ(game.Backend.ShellDev.OpenedFiles[0], game.Dir.File("scores.log"));
     EXPECT_EQ(ReadAll(game.Dir.File("scores.log")), "line\r\n") << "an existing log is left alone";
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "Main/MainForm.h"
 #include "platform/Text.h"
 #include "platform/WaveData.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlPaths.h"
 #include "platform/sdl/SdlTextWrap.h"
+
+#include <imgui_internal.h>
 
 namespace {
 
@@ -312,6 +315,55 @@ TEST(SdlBackend, MenuPanelAndKeysReachTheForm)
     SDL_GetWindowSize(static_cast<TSdlWindow&>(backend.Window()).Handle(), &w, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480 + backend.Gui().MenuBarHeight());
+}
+
+TEST(SdlSmoke, ANewBriefingShowsItsMemoFromTheTop)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    std::string memo;
+    for (int i = 0; i < 120; ++i) memo += Sjis(u8"作戦の説明の行") + std::to_string(i) + "\r\n";
+    form.PanelModel.MissionMemoText = memo;
+    backend.Display().Initialize();
+    // The player scrolls the memo down (as the wheel or the scroll bar does).
+    auto scrollMemo = [] {
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (std::string(w->Name).find("##MissionMemo") != std::string::npos) w->Scroll.y = 300;
+    };
+    float scrolled = -1, afterNewBriefing = -1;
+    int frames = 0;
+    form.FrameTimer.OnTimer = [&](int32_t) {
+        ++frames;
+        backend.Display().Flip();
+        if (frames == 3) scrollMemo();
+        if (frames == 6) {
+            scrolled = backend.Gui().MemoScrollY("##MissionMemo");
+            ++form.PanelModel.MissionMemoVersion;
+        }
+        if (frames == 9) {
+            afterNewBriefing = backend.Gui().MemoScrollY("##MissionMemo");
+            backend.Window().Close();
+        }
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    EXPECT_EQ(scrolled, 300.0f) << "kept while the same briefing is shown";
+    EXPECT_EQ(afterNewBriefing, 0.0f);
+}
+
+// mended: the help memo's joystick line wrapped, leaving a lone 「な」 on a line of its own.
+TEST(SdlSmoke, EveryLineOfTheHelpMemoFitsTheMemo)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    backend.Gui().BeginFrame();
+    std::string help = Cp932ToUtf8(TMainForm::HelpText());
+    help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
+    const std::string wrapped = TSdlGui::Wrapped(help, TSdlGui::MemoTextWidth(TPanelModel{}.MsgMemoPlace));
+    backend.Gui().EndFrame();
+    EXPECT_EQ(wrapped, help);
+    EXPECT_EQ(wrapped.find("\n\xE3\x81\xAA\n"), std::string::npos);
 }
 
 TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)

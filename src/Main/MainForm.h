@@ -10,6 +10,7 @@
 
 #include "Level/MissionRecord.h"
 #include "Main/MainReplay.h"
+#include "Main/Options.h"
 #include "ObjListData/ObjListData.h"
 #include "platform/Backend.h"
 #include "platform/ImageList.h"
@@ -205,6 +206,15 @@ public:
     void ReplayActivation(bool active) override;
     void ReplayFrame(uint32_t lagCount, uint64_t inputStates) override;
 
+    // The player's options and what goes with them (MainOptions.cpp).
+    TGameOptions Options;
+    void LoadOptions();
+    void ChangeOptions(const TGameOptions& next);
+    void FormPadButton(int button, bool down) override;
+    // Enter or Space pressed afresh in the briefing: true when it took off.
+    bool BriefingKey(int key, TShiftState shift, bool down);
+    void MarkCurrentMission();
+
     // TFormHost.
     TMainMenu& Menu() override { return MainMenu1; }
     TPanelModel& Panel() override { return PanelModel; }
@@ -214,6 +224,7 @@ public:
     uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0;
 
 private:
+    bool KeysDown[256] = {};           // keys down as the key events told (auto-repeat presses come again)
     // HUD texts rebuilt every frame into the same buffers (no allocation once they have grown).
     std::string HudText[6];
 };

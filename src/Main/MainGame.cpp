@@ -26,7 +26,7 @@ void TMainForm::StartMainScene()
     WideMapVisible = true;
     WingmanSignal = false;
     PanelModel.Visible = false;
-    SetFullScreen(true);
+    SetFullScreen(Options.FullScreenMissions);
     DXInput.ClearJoystickButtons();
     Backend.ClearJoystickButtons();
     if (Playing())

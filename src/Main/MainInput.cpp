@@ -45,6 +45,7 @@ void TMainForm::FormKeyUp(int key, TShiftState shift)
 void TMainForm::GameKeyDown(int key, TShiftState shift)
 {
     Guarded([&] {
+        if (BriefingKey(key, shift, true)) return;
         // Several of these may act on one key.
         if (IsControlKey(key)) Control(key, true);
         if ((Scene == 4 && key == vkPause) || key == vkP) GamePauseClick();
@@ -71,6 +72,7 @@ void TMainForm::GameKeyDown(int key, TShiftState shift)
 void TMainForm::GameKeyUp(int key, TShiftState shift)
 {
     Guarded([&] {
+        BriefingKey(key, shift, false);
         // kept: only turning and gun fire have a release; the others act once per press
         if (key == vkSpace || key == vkLeft || key == vkRight) Control(key, false);
     });

@@ -9,6 +9,7 @@
 #include "Main/MainForm.h"
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
+#include "Main/WindowTexts.h"
 #include "platform/Text.h"
 
 namespace {
@@ -140,11 +141,13 @@ void TMainForm::N18Click()
 
 void TMainForm::N16Click()
 {
-    // Notepad's stand-in is the desktop's editor for the file; it opens only an existing file.
+    // Notepad's stand-in is the desktop's editor for the file.
     const std::string path = WritePath("scores.log");
     std::error_code ec;
     if (!std::filesystem::exists(NativePath(path), ec)) {
-        std::ofstream create(NativePath(path), std::ios::binary | std::ios::app);
+        // mended: nothing is created; the player is told there is nothing to show yet
+        Backend.Dialogs().MessageBox(WindowTexts().NoScoreYet, MainTexts().Title);
+        return;
     }
     Backend.Shell().OpenFile(path);
 }

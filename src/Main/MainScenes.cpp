@@ -118,11 +118,13 @@ void TMainForm::StartBriefingScene()
         return;
     }
     BriefedMissionFileName = MissionFileName;
+    MarkCurrentMission();
 
     UnscrambleText(record->ReservedText);
     UnscrambleText(record->BriefingText);
     UnscrambleText(record->BriefingImageName);
     PanelModel.MissionMemoText = BlockText(record->BriefingText);
+    ++PanelModel.MissionMemoVersion;   // mended: a new briefing is read from its top
 
     const TPictureItem& map = DXMenuMapImageList.Find(BlockText(record->BriefingImageName));
     PanelModel.PaintBoxPicture = map.Picture;

@@ -104,6 +104,7 @@ void TMainForm::FormCreate()
         DifficultyClamped = clamped != stored;
         Difficulty = static_cast<uint8_t>(clamped);
         ShowDifficulty();
+        LoadOptions();
 
         Backend.Window().SetCursorHidden(true);
 
@@ -112,7 +113,8 @@ void TMainForm::FormCreate()
 
         // The player's background music of the last run.
         const std::string music = IniReadString(SettingsPath(*this), "GAME", "BGM", "");
-        if (!music.empty() && Backend.Music().PlayLooped(music)) MusicFileName = music;
+        // With the music off it is only remembered, for when the player turns it on.
+        if (!music.empty() && (!Options.Music || Backend.Music().PlayLooped(music))) MusicFileName = music;
 
         DeriveDebrisImages();
 

@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "FrameTimer.h"
 #include "Input.h"
+#include "KeyMap.h"
 #include "Shell.h"
 #include "Types.h"
 #include "WaveList.h"
@@ -19,6 +20,9 @@ public:
     virtual ~TFormHost() = default;
     virtual void FormKeyDown(int key, TShiftState shift) = 0;    // also for auto-repeat presses
     virtual void FormKeyUp(int key, TShiftState shift) = 0;
+    // A pad button went down or up (its number 1..32 after the bindings; buttons that stand for
+    // keys come as key events instead).
+    virtual void FormPadButton(int button, bool down) {}
     virtual void FormClose() = 0;
     virtual void FormDestroy() = 0;
     virtual TMainMenu& Menu() = 0;
@@ -26,6 +30,17 @@ public:
     virtual TFrameTimer& Timer() = 0;
     // The application's handler of an error that reached the message loop (CP932 message).
     virtual void LogException(const std::string& cp932Message) { std::fprintf(stderr, "%s\n", cp932Message.c_str()); }
+};
+
+// What the player's options ask of the back end.
+struct TPlatformOptions {
+    int WindowScale = 0;            // the window is 1..4 times 640 x 480; 0: the largest whole factor
+                                    // that fits the desktop's usable area, at most 2
+    bool FullScreenAspect = false;  // full screen: the largest picture of the right shape, not a whole factor
+    bool VSync = true;
+    int SoundVolume = 100;          // 0..100 %
+    int MusicVolume = 100;
+    bool operator==(const TPlatformOptions&) const = default;
 };
 
 class TBackend {
@@ -52,4 +67,17 @@ public:
     // Ends the program (after a fatal load failure).
     virtual void Terminate() = 0;
     virtual bool Terminated() const = 0;
+
+    // The player's key and pad bindings (the form installs them; identity until then). Every key a
+    // back end receives is translated here before the form, the input device or a recorder of the
+    // player's input sees it.
+    TKeyMap KeyBindings;
+    // Takes the options into effect at once (the window size, the full-screen scaling, vsync, the
+    // volumes); a back end without a window keeps them only.
+    virtual void ApplyOptions(const TPlatformOptions& options) { Applied = options; }
+    const TPlatformOptions& AppliedOptions() const { return Applied; }
+    int GameKey(int physicalVk) const { return KeyBindings.Key(physicalVk); }
+
+protected:
+    TPlatformOptions Applied;
 };

@@ -53,6 +53,7 @@ struct TPanelModel {
     bool Visible = true;
     TRect MissionMemoPlace{0, 0, 337, 449};
     std::string MissionMemoText;              // CP932, CR LF line breaks
+    int MissionMemoVersion = 0;               // bumped for every new briefing: shown from its top
     TRect MsgMemoPlace{336, 304, 336 + 305, 304 + 145};
     std::string MsgMemoText;                  // CP932
     TRect PaintBoxPlace{336, 0, 336 + 300, 305};

@@ -50,6 +50,8 @@ void THeadlessSession::CreateForm()
     BackendDev.Attach(*MainForm);
     MainForm->Timer().SetClock(&BackendDev.ClockDev);
     MainForm->FormCreate();
+    // Input files and replays hold the game's own key codes (as they are after the bindings).
+    BackendDev.KeyBindings.Reset();
     BackendDev.SetActive(true);
     BackendDev.RunFrames(1, SessionSettings.Step);   // the start scene's one frame opens the briefing
 }

@@ -119,8 +119,12 @@ public:
     // Also puts the form's frame timer on the simulated clock.
     void Attach(TFormHost& form);
     void SetActive(bool active);                       // application activation (raises the timer events)
-    void KeyDown(int vk, bool alt = false, bool ctrl = false);   // key event + held for the input device
-    void KeyUp(int vk);
+    // A key as the keyboard gives it: translated by the bindings, then the key event, and held for
+    // the input device until KeyUp.
+    void KeyDown(int physicalVk, bool alt = false, bool ctrl = false);
+    void KeyUp(int physicalVk);
+    // A pad button (1..32) as the controller gives it, through the bindings.
+    void PadButton(int physicalButton, bool down);
     // One pass of the message loop's idle processing: advances the clock by stepMs and lets the timer run.
     // Returns true when a frame ran.
     bool Idle(uint32_t stepMs);
@@ -138,6 +142,7 @@ public:
     THeadlessShell ShellDev;
     THeadlessDialogs DialogsDev;
     TRawInput Raw;
+    uint64_t PadHeld = 0;           // the pad buttons held, before the bindings
     std::string Dir;
     std::string DataDir;
     TFormHost* Form = nullptr;

@@ -18,16 +18,36 @@ void THeadlessBackend::SetActive(bool active)
     if (Form) Form->Timer().SetAppActive(active);
 }
 
-void THeadlessBackend::KeyDown(int vk, bool alt, bool ctrl)
+void THeadlessBackend::KeyDown(int physicalVk, bool alt, bool ctrl)
 {
-    if (vk >= 0 && vk < 256 && CountsAsHeld(vk, alt)) Raw.KeyHeld[vk] = true;
+    const int vk = GameKey(physicalVk);
+    if (vk <= 0) return;
+    if (CountsAsHeld(vk, alt)) Raw.KeyHeld[vk] = true;
     if (Form) Form->FormKeyDown(vk, TShiftState{false, ctrl, alt});
 }
 
-void THeadlessBackend::KeyUp(int vk)
+void THeadlessBackend::KeyUp(int physicalVk)
 {
-    if (vk >= 0 && vk < 256) Raw.KeyHeld[vk] = false;
+    const int vk = GameKey(physicalVk);
+    if (vk <= 0) return;
+    Raw.KeyHeld[vk] = false;
     if (Form) Form->FormKeyUp(vk, TShiftState{});
+}
+
+void THeadlessBackend::PadButton(int physicalButton, bool down)
+{
+    const uint64_t bit = uint64_t(1) << ButtonState(physicalButton);
+    PadHeld = down ? (PadHeld | bit) : (PadHeld & ~bit);
+    Raw.Joystick = KeyBindings.PadStates(PadHeld);
+    const TKeyMap::TPadTarget target = KeyBindings.Pad(physicalButton);
+    if (!Form) return;
+    if (target.Key > 0 && target.Key < TKeyMap::kKeys) {
+        Raw.KeyHeld[target.Key] = down;
+        if (down) Form->FormKeyDown(target.Key, TShiftState{});
+        else Form->FormKeyUp(target.Key, TShiftState{});
+    } else if (target.State >= isButton1) {
+        Form->FormPadButton(target.State - isButton1 + 1, down);
+    }
 }
 
 bool THeadlessBackend::Idle(uint32_t stepMs)

@@ -66,7 +66,7 @@ TSdlBackend::~TSdlBackend()
 
 const TRawInput& TSdlBackend::RawInput()
 {
-    Raw.Joystick = Active ? Joystick.States() : 0;
+    Raw.Joystick = Active ? KeyBindings.PadStates(Joystick.States()) : 0;
     return Raw;
 }
 
@@ -179,6 +179,13 @@ void TSdlBackend::HandleEvent(const SDL_Event& e, bool modal)
     case SDL_KEYUP:
         HandleKey(e.key, modal);
         break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (const int button = Joystick.EventButton(e))
+            HandlePadButton(button, e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_JOYBUTTONDOWN, modal);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
@@ -192,33 +199,51 @@ void TSdlBackend::HandleEvent(const SDL_Event& e, bool modal)
 
 void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
 {
-    const int vk = SdlKeyToVk(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
-    if (vk <= 0 || vk > 255) return;
+    const int physical = SdlKeyToVk(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    if (physical <= 0 || physical > 255) return;
     const bool down = key.type == SDL_KEYDOWN;
-    if (!down || CountsAsHeld(vk, (key.keysym.mod & KMOD_ALT) != 0)) Raw.KeyHeld[vk] = down;
+    // The menus and boxes read the keys as they are; the game only through the bindings.
+    const int vk = GameKey(physical);
+    if (vk > 0 && (!down || CountsAsHeld(vk, (key.keysym.mod & KMOD_ALT) != 0))) Raw.KeyHeld[vk] = down;
     if (modal || !Form) return;
     if (GuiDev.MenuOpen()) {
         // An open menu takes the keyboard, as the menu loop does; Esc closes it.
-        if (down && vk == 27) CloseMenus = true;
+        if (down && physical == 27) CloseMenus = true;
         return;
     }
     if (GuiDev.WantsTextInput()) return;
     const TShiftState shift{(key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_CTRL) != 0,
                             (key.keysym.mod & KMOD_ALT) != 0};
     if (!down) {
-        Guarded([&] { Form->FormKeyUp(vk, shift); });
+        if (vk > 0) Guarded([&] { Form->FormKeyUp(vk, shift); });
         return;
     }
     // A menu short-cut is looked up before the key is dispatched (as the Windows menu does) and
-    // takes the key; a disabled item's short-cut leaves the key to the form.
+    // takes the key; a disabled item's short-cut leaves the key to the form. Short-cuts are the
+    // program's keys, not the game's: they are found by the key as it is.
     if (!shift.Alt && !shift.Shift) {
-        TMenuItem* item = Form->Menu().FindShortCut(vk, shift.Ctrl);
+        TMenuItem* item = Form->Menu().FindShortCut(physical, shift.Ctrl);
         if (item && item->Enabled) {
             if (item->OnClick) Guarded(item->OnClick);
             return;
         }
     }
-    Guarded([&] { Form->FormKeyDown(vk, shift); });   // auto-repeat presses too
+    if (vk > 0) Guarded([&] { Form->FormKeyDown(vk, shift); });   // auto-repeat presses too
+}
+
+// A pad button bound to an action the game has only as a key sends that key's events.
+void TSdlBackend::HandlePadButton(int button, bool down, bool modal)
+{
+    const TKeyMap::TPadTarget target = KeyBindings.Pad(button);
+    const int vk = target.Key;
+    if (vk > 0 && vk < TKeyMap::kKeys) Raw.KeyHeld[vk] = down;
+    if (modal || !Form || GuiDev.MenuOpen() || !Active) return;
+    if (vk > 0 && vk < TKeyMap::kKeys) {
+        if (down) Guarded([&] { Form->FormKeyDown(vk, TShiftState{}); });
+        else Guarded([&] { Form->FormKeyUp(vk, TShiftState{}); });
+    } else if (target.State >= isButton1) {
+        Guarded([&] { Form->FormPadButton(target.State - isButton1 + 1, down); });
+    }
 }
 
 void TSdlBackend::BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen)

@@ -71,6 +71,7 @@ private:
     void PumpEvents(bool modal);
     void HandleEvent(const SDL_Event& e, bool modal);
     void HandleKey(const SDL_KeyboardEvent& key, bool modal);
+    void HandlePadButton(int button, bool down, bool modal);
     void BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen);
     void RunActions();
     void UpdateCursor();

@@ -473,8 +473,10 @@ void TSdlGui::DrawPanel(TPanelModel& panel, int top)
         // stack in the order they were made.
         DrawPaintBox(panel, top);
         DrawPanelButton(panel.SpeedButton1, top, true);
-        DrawMemo("##MissionMemo", panel.MissionMemoPlace, top, panel.MissionMemoText);
-        DrawMemo("##MsgMemo", panel.MsgMemoPlace, top, panel.MsgMemoText);
+        const bool fromTop = panel.MissionMemoVersion != MemoVersion;
+        MemoVersion = panel.MissionMemoVersion;
+        DrawMemo("##MissionMemo", panel.MissionMemoPlace, top, panel.MissionMemoText, fromTop);
+        DrawMemo("##MsgMemo", panel.MsgMemoPlace, top, panel.MsgMemoText, false);
         DrawPanelButton(panel.Open, top, false);
         if (!HintSeen) HintOwner = nullptr;
     }
@@ -482,15 +484,25 @@ void TSdlGui::DrawPanel(TPanelModel& panel, int top)
     ImGui::PopStyleVar(2);
 }
 
-void TSdlGui::DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932)
+namespace {
+// A memo's sunken edge and its inner margins, as narrow as the edit control's, so the help memo's
+// lines (broken by hand to fit the original memo) fit without a lone character wrapping over.
+constexpr float kEdge = 2, kPadX = 2, kPadY = 3;
+}  // namespace
+
+float TSdlGui::MemoTextWidth(const TRect& place)
+{
+    return static_cast<float>(place.Width()) - 2 * kEdge - 2 * kPadX - ImGui::GetStyle().ScrollbarSize;
+}
+
+void TSdlGui::DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932, bool fromTop)
 {
     const ImVec2 min(static_cast<float>(place.Left), static_cast<float>(place.Top + top));
     const ImVec2 max(static_cast<float>(place.Right), static_cast<float>(place.Bottom + top));
     ImDrawList* list = ImGui::GetWindowDrawList();
     Fill(list, min.x, min.y, max.x, max.y, IM_COL32(26, 26, 30, 255));
     SunkenEdge(list, min, max);
-    constexpr float kEdge = 2, kPadX = 4, kPadY = 3;
-    const float textWidth = max.x - min.x - 2 * kEdge - 2 * kPadX - ImGui::GetStyle().ScrollbarSize;
+    const float textWidth = MemoTextWidth(place);
     const std::string& text = WrappedUtf8Of(&cp932, cp932, textWidth);
     ImGui::SetCursorScreenPos(ImVec2(min.x + kEdge, min.y + kEdge));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPadX, kPadY));
@@ -498,8 +510,16 @@ void TSdlGui::DrawMemo(const char* id, const TRect& place, int top, const std::s
     ImGui::BeginChild(id, ImVec2(max.x - min.x - 2 * kEdge, max.y - min.y - 2 * kEdge), false,
                       ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoNav);
     ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    if (fromTop) ImGui::SetScrollY(0);
+    LastMemoScroll[id] = ImGui::GetScrollY();
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
+}
+
+float TSdlGui::MemoScrollY(const char* id) const
+{
+    const auto it = LastMemoScroll.find(id);
+    return it == LastMemoScroll.end() ? 0 : it->second;
 }
 
 void TSdlGui::DrawPaintBox(TPanelModel& panel, int top)

@@ -48,6 +48,8 @@ public:
     // The mouse is over a widget (the cursor shows there even where it is hidden over the game).
     bool MouseOverWidgets() const;
     bool WantsTextInput() const;
+    // How far a memo of the panel ("##MissionMemo", "##MsgMemo") is scrolled, as last drawn.
+    float MemoScrollY(const char* id) const;
 
     // What the user chose since the last call, in order.
     std::vector<std::function<void()>> TakeActions();
@@ -63,6 +65,8 @@ public:
     // The same, broken into lines no wider than width in the widget font.
     const std::string& WrappedUtf8Of(const void* owner, const std::string& cp932, float width);
     static std::string Wrapped(const std::string& utf8, float width);
+    // The width a memo of the panel wraps its text at.
+    static float MemoTextWidth(const TRect& place);
 
 private:
     struct TCachedText {
@@ -78,7 +82,7 @@ private:
     const TMenuLabel& LabelOf(const TMenuItem& item);
     void DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items);
     void MenuOpened(TMenuItem& item);
-    void DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932);
+    void DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932, bool fromTop);
     void DrawPaintBox(TPanelModel& panel, int top);
     void DrawPanelButton(TButtonModel& button, int top, bool flat);
     void ShowHint(const void* owner, const std::string& cp932Hint, bool hovered);
@@ -107,6 +111,8 @@ private:
     };
     std::unordered_map<const void*, TWrappedText> WrappedTexts;
     std::unordered_map<const TMenuItem*, TMenuLabel> MenuLabels;
+    int MemoVersion = -1;
+    std::unordered_map<std::string, float> LastMemoScroll;
     // The hint under the mouse and how long it has been there.
     const void* HintOwner = nullptr;
     float HintTime = 0;

@@ -188,6 +188,17 @@ void TSdlJoystick::HandleEvent(const SDL_Event& e)
     }
 }
 
+int TSdlJoystick::EventButton(const SDL_Event& e) const
+{
+    if (!Joystick) return 0;
+    if (Controller && (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP))
+        return e.cbutton.which == Instance
+                   ? ControllerButtonNumber(static_cast<SDL_GameControllerButton>(e.cbutton.button)) : 0;
+    if (!Controller && (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP))
+        return e.jbutton.which == Instance && e.jbutton.button < 32 ? e.jbutton.button + 1 : 0;
+    return 0;
+}
+
 uint64_t TSdlJoystick::States() const
 {
     if (!Joystick) return 0;

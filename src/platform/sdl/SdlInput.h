@@ -35,6 +35,8 @@ public:
     bool Connected() const { return Joystick != nullptr; }
     bool IsController() const { return Controller != nullptr; }
 
+    // The button number (1..32) of a button event of this device, 0 for any other event.
+    int EventButton(const SDL_Event& e) const;
     // The input-device states (bit = TInputState) the device holds now.
     uint64_t States() const;
 

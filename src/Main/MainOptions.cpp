@@ -1,0 +1,63 @@
+// The player's options as the form keeps and applies them; the briefing's take-off keys; the
+// mark on the current mission.
+#include "Main/MainForm.h"
+
+namespace {
+
+enum : int { vkEnter = 13, vkSpace = 32 };
+constexpr int kPadA = 1, kPadStart = 8;
+
+// The mission items of the game menu and their files.
+struct TMissionItem {
+    const char* Name;
+    const char* File;
+};
+constexpr TMissionItem kMissionItems[] = {
+    {"N7", "tair.mis"}, {"N8", "tgnd.mis"}, {"Load1", "1.mis"}, {"Load2", "2.mis"},
+    {"Load3", "3.mis"}, {"Load4", "4.mis"}, {"Load5", "5.mis"},
+};
+
+}  // namespace
+
+void TMainForm::LoadOptions()
+{
+    Options = ReadOptions(WritePath("movrak.ini"));
+    Backend.KeyBindings = Options.KeyMap();
+    Backend.ApplyOptions(Options.Platform());
+}
+
+void TMainForm::ChangeOptions(const TGameOptions& next)
+{
+    const TGameOptions before = Options;
+    Options = next;
+    Backend.KeyBindings = Options.KeyMap();
+    Backend.ApplyOptions(Options.Platform());
+    if (before.Music && !Options.Music) Backend.Music().Stop();
+    if (!before.Music && Options.Music && !MusicFileName.empty()) Backend.Music().PlayLooped(MusicFileName);
+    WriteOptions(WritePath("movrak.ini"), Options, &before);
+}
+
+// Only fresh presses take off: a key still held from before (or its auto-repeat) does not.
+bool TMainForm::BriefingKey(int key, TShiftState shift, bool down)
+{
+    if (key <= 0 || key >= 256) return false;
+    const bool fresh = down && !KeysDown[key];
+    KeysDown[key] = down;
+    if (!fresh || shift.Alt || shift.Ctrl || (key != vkEnter && key != vkSpace)) return false;
+    if (Scene != 2 || !PanelModel.Visible) return false;
+    SpeedButton1Click();
+    return true;
+}
+
+void TMainForm::FormPadButton(int button, bool down)
+{
+    Guarded([&] {
+        if (down && (button == kPadA || button == kPadStart) && Scene == 2 && PanelModel.Visible) SpeedButton1Click();
+    });
+}
+
+void TMainForm::MarkCurrentMission()
+{
+    for (const TMissionItem& m : kMissionItems)
+        if (TMenuItem* item = MainMenu1.FindItem(m.Name)) item->Checked = ReadPath(m.File) == MissionFileName;
+}

@@ -1,0 +1,211 @@
+// The player's options: [OPTIONS] kept and read back, bad values, the bindings through the key
+// events and the input device, the briefing's take-off keys, the mark on the current mission.
+#include "test_main_world.h"
+
+#include "IniUnit/IniUnit.h"
+#include "Main/Options.h"
+
+namespace {
+
+TEST(Options, MissingFileGivesTheDefaults)
+{
+    const TGameOptions o = ReadOptions((fs::temp_directory_path() / "movrak-no-such-options.ini").string());
+    EXPECT_EQ(o, TGameOptions{});
+    EXPECT_EQ(o.WindowScale, 0);
+    EXPECT_TRUE(o.FullScreenMissions);
+    EXPECT_FALSE(o.FullScreenAspect);
+    EXPECT_TRUE(o.VSync);
+    EXPECT_EQ(o.SoundVolume, 100);
+    EXPECT_TRUE(o.ConfirmAbort);
+    EXPECT_TRUE(o.ShowBestScore);
+    EXPECT_FALSE(o.TextOutline);
+    EXPECT_EQ(o.Language, "ja");
+    EXPECT_EQ(o.Bindings[acTurnLeft].Keys[0], 37);
+    EXPECT_EQ(o.Bindings[acTurnLeft].Keys[1], 'H');
+    EXPECT_EQ(o.Bindings[acGuns].Pad, 1);
+}
+
+TEST(Options, WrittenAndReadBackInTheirOwnSection)
+{
+    TGameDir dir;
+    const std::string ini = dir.File("movrak.ini");
+    WriteAll(ini, "[GAME]\r\nDIFFICULTY=2\r\n");
+    TGameOptions o;
+    o.WindowScale = 3;
+    o.FullScreenMissions = false;
+    o.FullScreenAspect = true;
+    o.VSync = false;
+    o.SoundVolume = 35;
+    o.MusicVolume = 0;
+    o.Music = false;
+    o.ConfirmAbort = false;
+    o.ShowBestScore = false;
+    o.TextOutline = true;
+    o.BgmUtf8 = "/home/p/Musique/caf\xC3\xA9 \xE2\x99\xAB.ogg";
+    o.Bindings[acTurnLeft] = {{'A', 0x64}, 5};
+    o.Bindings[acBomb] = {{'N', 'H'}, 0};
+    o.Bindings[acAbort] = {{0, 0}, 0};
+    WriteOptions(ini, o);
+    EXPECT_EQ(ReadOptions(ini), o);
+    EXPECT_EQ(IniReadInteger(ini, "GAME", "DIFFICULTY", 0), 2) << "the original keys stay";
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "FULLSCREEN_SCALE", ""), "aspect");
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "KEY_TURN_LEFT", ""), "A,NUMPAD4");
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "KEY_ABORT", "x"), "");
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "PAD_TURN_LEFT", ""), "5");
+
+    // Only what changed is written again.
+    TGameOptions next = o;
+    next.SoundVolume = 80;
+    IniWriteString(ini, "OPTIONS", "VSYNC", "hand-edited");
+    WriteOptions(ini, next, &o);
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "SOUND_VOLUME", ""), "80");
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "VSYNC", ""), "hand-edited");
+}
+
+TEST(Options, BadValuesGiveTheirDefaults)
+{
+    struct Case { const char* line; };
+    for (auto c : {Case{"WINDOW_SCALE=5"}, Case{"WINDOW_SCALE=0"}, Case{"WINDOW_SCALE=two"}, Case{"VSYNC=2"},
+                   Case{"FULLSCREEN_MISSIONS=yes"}, Case{"FULLSCREEN_SCALE=stretch"}, Case{"SOUND_VOLUME=101"},
+                   Case{"SOUND_VOLUME=-1"}, Case{"MUSIC_VOLUME=loud"}, Case{"MUSIC="}, Case{"LANGUAGE=xx"},
+                   Case{"KEY_GUNS=NOSUCHKEY"}, Case{"KEY_GUNS=ENTER"}, Case{"KEY_GUNS=F1"}, Case{"KEY_GUNS=A,B,C"},
+                   Case{"KEY_GUNS=A,A"}, Case{"PAD_GUNS=33"}, Case{"PAD_GUNS=-1"}, Case{"TEXT_OUTLINE=on"}}) {
+        TGameDir dir;
+        WriteAll(dir.File("movrak.ini"), std::string("[OPTIONS]\r\n") + c.line + "\r\n");
+        EXPECT_EQ(ReadOptions(dir.File("movrak.ini")), TGameOptions{}) << c.line;
+    }
+    // A key that would stand for two actions: the whole set goes back to the built-in one.
+    TGameDir dir;
+    WriteAll(dir.File("movrak.ini"), "[OPTIONS]\r\nKEY_GUNS=A\r\nKEY_BOMB=A\r\nSOUND_VOLUME=20\r\n");
+    const TGameOptions o = ReadOptions(dir.File("movrak.ini"));
+    EXPECT_EQ(o.Bindings, DefaultBindings());
+    EXPECT_EQ(o.SoundVolume, 20);
+    WriteAll(dir.File("movrak.ini"), "[OPTIONS]\r\nPAD_GUNS=3\r\n");
+    EXPECT_EQ(ReadOptions(dir.File("movrak.ini")).Bindings, DefaultBindings()) << "button 3 drops bombs already";
+}
+
+// A running mission with no units, under the bindings of the settings file.
+struct TBoundGame : TGame {
+    explicit TBoundGame(const std::string& options)
+    {
+        WriteAll(Dir.File("movrak.ini"), "[OPTIONS]\r\n" + options);
+        Start();
+        StartMission();
+        Frames(1);
+    }
+    TPlayer& Player() { return *PlayerSprite; }
+};
+
+TEST(Options, BoundKeysActWhereTheBuiltInKeysAct)
+{
+    TBoundGame game("KEY_TURN_LEFT=A\r\nKEY_THROTTLE_DOWN=S,DOWN\r\nKEY_BOMB=LEFT\r\nKEY_WIDE_MAP=W\r\n");
+    ASSERT_EQ(game.Form->Scene, 4);
+    TPlayer& p = game.Player();
+
+    game.Backend.KeyDown('A');
+    EXPECT_TRUE(p.KeyLeft) << "the key event as the Left arrow's";
+    EXPECT_TRUE(game.Backend.Raw.KeyHeld[37]) << "and held as the Left arrow for the input device";
+    EXPECT_FALSE(game.Backend.Raw.KeyHeld['A']);
+    game.Backend.KeyUp('A');
+    EXPECT_FALSE(p.KeyLeft);
+
+    // S is the first slot of throttle down: the arrow's key event and its device state.
+    ASSERT_FLOAT_EQ(p.Throttle, 1.0f);
+    game.Backend.KeyDown('S');
+    EXPECT_NEAR(p.Throttle, 0.9f, 1e-6);
+    game.Frames(1);
+    EXPECT_NEAR(p.Throttle, 0.8f, 1e-6);
+    game.Backend.KeyUp('S');
+
+    // The Left arrow now drops bombs, and no longer turns.
+    const int bombs = p.Bombs;
+    game.Backend.KeyDown(37);
+    EXPECT_FALSE(p.KeyLeft);
+    game.Frames(1);
+    EXPECT_EQ(p.Bombs, bombs - 1);
+    game.Backend.KeyUp(37);
+
+    const bool wide = game.Form->WideMapVisible;
+    game.Backend.KeyDown('M');
+    EXPECT_EQ(game.Form->WideMapVisible, wide) << "M is free now";
+    game.Backend.KeyDown('W');
+    EXPECT_NE(game.Form->WideMapVisible, wide);
+}
+
+TEST(Options, BoundPadButtonsGoThroughTheInputDeviceOrAsKeys)
+{
+    TBoundGame game("PAD_GUNS=6\r\nPAD_WINGMEN=5\r\n");
+    TPlayer& p = game.Player();
+    game.Backend.PadButton(1, true);
+    game.Frames(1);
+    EXPECT_FALSE(p.KeyFire) << "button 1 is free now";
+    game.Backend.PadButton(1, false);
+    game.Backend.PadButton(6, true);
+    game.Frames(1);
+    EXPECT_TRUE(p.KeyFire);
+    game.Backend.PadButton(6, false);
+    game.Frames(1);
+    EXPECT_FALSE(p.KeyFire);
+
+    ASSERT_FALSE(game.Form->WingmanSignal);
+    game.Backend.PadButton(5, true);
+    EXPECT_TRUE(game.Form->WingmanSignal) << "as the F key's event";
+    game.Backend.PadButton(5, false);
+}
+
+TEST(Options, EnterSpaceAndThePadTakeOffFromTheBriefing)
+{
+    struct Case { const char* what; std::function<void(THeadlessBackend&)> press; bool takesOff; };
+    const std::vector<Case> cases = {
+        {"Enter", [](THeadlessBackend& b) { b.KeyDown(13); }, true},
+        {"Space", [](THeadlessBackend& b) { b.KeyDown(32); }, true},
+        {"pad A", [](THeadlessBackend& b) { b.PadButton(1, true); }, true},
+        {"pad Start", [](THeadlessBackend& b) { b.PadButton(8, true); }, true},
+        {"Alt+Enter", [](THeadlessBackend& b) { b.KeyDown(13, true); }, false},
+        {"pad B", [](THeadlessBackend& b) { b.PadButton(2, true); }, false},
+        {"V", [](THeadlessBackend& b) { b.KeyDown('V'); }, false},
+    };
+    for (const Case& c : cases) {
+        TGame game;
+        game.Start();
+        game.Frames(1);
+        ASSERT_EQ(game.Form->Scene, 2);
+        c.press(game.Backend);
+        EXPECT_EQ(game.Form->Scene, c.takesOff ? 4 : 2) << c.what;
+    }
+
+    // A key held from before, and its auto-repeat, do not take off; a fresh press does.
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    game.Form->Scene = 4;
+    game.Backend.KeyDown(32);
+    game.Form->Scene = 2;
+    game.Backend.KeyDown(32);
+    EXPECT_EQ(game.Form->Scene, 2);
+    game.Backend.KeyUp(32);
+    game.Backend.KeyDown(32);
+    EXPECT_EQ(game.Form->Scene, 4);
+}
+
+TEST(Options, TheCurrentMissionHasTheMark)
+{
+    TGame game;
+    game.Dir.Save("tgnd.mis", *SmallMission("ground"));
+    game.Start();
+    game.Frames(1);
+    TMainMenu& menu = game.Form->MainMenu1;
+    EXPECT_TRUE(menu.FindItem("N7")->Checked);
+    const int version = game.Form->PanelModel.MissionMemoVersion;
+    ASSERT_TRUE(game.Backend.ClickMenu("N8"));
+    EXPECT_TRUE(menu.FindItem("N8")->Checked);
+    EXPECT_FALSE(menu.FindItem("N7")->Checked);
+    EXPECT_NE(game.Form->PanelModel.MissionMemoVersion, version) << "the new briefing is shown from its top";
+    game.Dir.Save("sub/mine.mis", *SmallMission("mine"));
+    game.Backend.DialogsDev.OpenAnswers.push_back(game.Dir.File("sub/mine.mis"));
+    ASSERT_TRUE(game.Backend.ClickMenu("N10"));
+    for (const char* name : {"N7", "N8", "Load1", "Load2", "Load3", "Load4", "Load5"})
+        EXPECT_FALSE(menu.FindItem(name)->Checked) << name;
+}
+
+}  // namespace
