@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string S(const char8_t* utf8) { return Utf8ToCp932(reinterpret_cast<const char*>(utf8)); }
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct TRecordingDialogs : TDialogs {
     bool ExecuteOpen(TOpenDialogModel&) override { return false; }
@@ -110,13 +117,45 @@ TEST_F(CompilerTest, EmptyScriptGivesTheDefaults)
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
-TEST_F(CompilerTest, MissingScriptCompilesLikeAnEmptyOne)
+// mended: a missing script "compiled" into an empty mission; a mission file read as a script was
+// overwritten by an empty mission. Each is an error naming the file, and nothing is written.
+TEST_F(CompilerTest, WhatIsNoScriptStopsTheCompileAndWritesNothing)
 {
-    ASSERT_TRUE(Compile(Script("")));
-    auto empty = std::make_unique<MissionRecord>(*Record);
-    ASSERT_TRUE(Compile((Dir / "absent.msr").string()));
-    EXPECT_EQ(std::memcmp(Record.get(), empty.get(), sizeof *empty), 0);
-    EXPECT_FALSE(fs::exists(Dir / "absent.mis"));   // the compiler writes nothing
+    ASSERT_TRUE(Compile(Script("[GENERAL]\nBOMB_KAZU=3\n", "mission.msr")));
+    SaveMission(*Record, (Dir / "mission.mis").string());
+    const std::string missionBytes = ReadAll(Dir / "mission.mis");
+    fs::create_directories(Dir / "folder.msr");
+    std::string withZero = "[GENERAL]\nBOMB_KAZU=4\n";
+    withZero += '\0';
+
+    struct Case {
+        std::string script, target, messagePart;
+    };
+    const std::string missing = (Dir / "absent.msr").string();
+    const std::string mission = (Dir / "mission.mis").string();
+    const std::string folder = (Dir / "folder.msr").string();
+    const std::string zero = Script(withZero, "zero.msr");
+    for (const Case& c : {Case{missing, (Dir / "absent.mis").string(), S(u8"が見つかりません")},
+                          Case{mission, mission, S(u8"ミッションスクリプトそのもの")},
+                          Case{mission, (Dir / "other.mis").string(), S(u8"テキストのミッションスクリプトではありません")},
+                          Case{folder, (Dir / "folder.mis").string(), S(u8"を読みこめません")},
+                          Case{zero, (Dir / "zero.mis").string(), S(u8"テキストのミッションスクリプトではありません")}}) {
+        TCompileReport report;
+        try {
+            CompileScriptToMission(c.script, c.target, &Dialogs, report);
+            ADD_FAILURE() << c.script << ": no error";
+        } catch (const EGameError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.messagePart), std::string::npos) << Cp932ToUtf8(message);
+            EXPECT_NE(message.find(c.script == mission && c.target == mission ? c.target : c.script), std::string::npos)
+                << Cp932ToUtf8(message);
+        }
+        if (c.target != mission) EXPECT_FALSE(fs::exists(c.target)) << c.target;
+    }
+    EXPECT_EQ(ReadAll(Dir / "mission.mis"), missionBytes);   // the mission file is untouched
+    EXPECT_FALSE(fs::exists(Dir / "other.mis"));
+    EXPECT_THROW(Compile(missing), EGameError);              // the compile alone says the same
+    EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(CompilerTest, GeneralKeys)
@@ -308,16 +347,16 @@ TEST_F(CompilerTest, AttributeEnemyOnlyForGroundKinds)
 
 TEST_F(CompilerTest, JunkInTheScriptLeavesTheDefaultsForWhatCannotBeRead)
 {
-    std::string junk;
-    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 17) % 256);
-    std::string script = junk + "\n" + std::string(5000, 'L') + "\nno equals here\n" + std::string("\0\x01\x02\n", 4);
+    std::string junk;   // every byte but zero (a zero byte makes it no text script)
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 17) % 255 + 1);
+    std::string script = junk + "\n" + std::string(5000, 'L') + "\nno equals here\n" + std::string("\x01\x02\n", 3);
     script += "[GENERAL]\nBOMB_KAZU=5\nTAMA_KAZU=" + std::string(2000, '9') + "\nMAPNAME=" + std::string(1500, 'q') +
-              "\n[UNIT0]\n" + std::string("KIND=M3\0junk\n", 13);
+              "\n[UNIT0]\nKIND=M3\n";
     ASSERT_TRUE(Compile(Script(script)));
     EXPECT_EQ(Record->Bombs[1], 5);
     EXPECT_EQ(Record->GunRounds[1], 1000);   // too long a number is no number
     EXPECT_EQ(Briefing().substr(0, 1024), std::string(1023, 'q') + "\r");
-    EXPECT_EQ(Record->Units[0].Kind, ukM3);   // the value ends at its zero byte
+    EXPECT_EQ(Record->Units[0].Kind, ukM3);
 
     // Nothing but junk, no sections: the empty script's mission.
     ASSERT_TRUE(Compile(Script("")));
@@ -348,6 +387,118 @@ TEST_F(CompilerTest, MissingOrShortGroundMissionFails)
 
     EXPECT_FALSE(CompileMissionScript(Script(""), *Record, nullptr));
     EXPECT_EQ(Dialogs.Boxes.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// mended: label 0's name keeps the bytes of its default "NIL" after its own zero byte, as the
+// record has always been written.
+TEST_F(CompilerTest, LabelNameKeepsTheDefaultBytesAfterItsEnd)
+{
+    struct Case { const char* value; std::string want; };
+    for (const Case& c : {Case{"", std::string("\0IL", 3)}, Case{"A", std::string("A\0L", 3)},
+                          Case{"Hill", std::string("Hill\0", 5)}, Case{"AB", std::string("AB\0", 3)}}) {
+        ASSERT_TRUE(Compile(Script(std::string("[GENERAL]\nMAP_INFO_1=") + c.value + "\n")));
+        const char* name = Record->MapLabels[0].Name;
+        EXPECT_EQ(std::string(name, c.want.size()), c.want) << c.value;
+        for (size_t i = std::max<size_t>(c.want.size(), 3); i < 256; ++i) ASSERT_EQ(name[i], 0) << c.value << " " << i;
+    }
+}
+
+// mended: two sections of one name mixed their keys; the first one counts.
+TEST_F(CompilerTest, TheFirstOfTwoSectionsOfOneNameCounts)
+{
+    TCompileReport report;
+    ASSERT_TRUE(CompileMissionScript(Script("[UNIT0]\nKIND=M3\nSTART_X=10\n[GENERAL]\nBOMB_KAZU=2\n"
+                                            "[UNIT0]\nKIND=C47\nSTART_Y=20\n"),
+                                     *Record, &Dialogs, &report));
+    EXPECT_EQ(Record->Units[0].Kind, ukM3);
+    EXPECT_EQ(Record->Units[0].X, 10);
+    EXPECT_EQ(Record->Units[0].Y, 4500);   // START_Y of the second [UNIT0] is not read
+    EXPECT_EQ(report.Warnings, std::vector<std::string>{S(u8"6 行目: [UNIT0] は2つ目の同じ名前の節です。最初の [UNIT0] だけが読まれます。")});
+}
+
+TEST_F(CompilerTest, ScriptEncodingIsUtf8WhenMarkedOrWellFormedBeyondAscii)
+{
+    const std::string kana = S(u8"南道");                     // 93 EC 93 B9: valid CP932
+    const std::string kanaUtf8 = "\xE5\x8D\x97\xE9\x81\x93";  // 南道 in UTF-8 (also valid CP932 bytes)
+    struct Case { std::string name, bytes, encoding, mapName; };
+    for (const Case& c : {Case{"ascii", "[GENERAL]\nMAPNAME=Plain\n", "CP932", "Plain"},
+                          Case{"cp932", "[GENERAL]\nMAPNAME=" + kana + "\n", "CP932", kana},
+                          Case{"utf8", "[GENERAL]\nMAPNAME=" + kanaUtf8 + "\n", "UTF-8", kana},
+                          Case{"bom", "\xEF\xBB\xBF[GENERAL]\nMAPNAME=" + kanaUtf8 + "\n", "UTF-8", kana},
+                          Case{"bom ascii", "\xEF\xBB\xBF[GENERAL]\nMAPNAME=Plain\n", "UTF-8", "Plain"},
+                          // halfwidth katakana in CP932 (B1 B2) is not UTF-8
+                          Case{"cp932 kana", "[GENERAL]\nMAPNAME=\xB1\xB2\n", "CP932", "\xB1\xB2"}}) {
+        TCompileReport report;
+        ASSERT_TRUE(CompileMissionScript(Script(c.bytes), *Record, &Dialogs, &report)) << c.name;
+        EXPECT_EQ(report.Encoding, c.encoding) << c.name;
+        EXPECT_EQ(Briefing().substr(0, Briefing().find('\r')), c.mapName) << c.name;
+    }
+
+    // A character CP932 lacks, and a marked script that is not UTF-8: the line and the character named.
+    struct Bad { std::string bytes, part; };
+    for (const Bad& b : {Bad{"[GENERAL]\r\nMAPNAME=" + kanaUtf8 + "\r\nBY=caf\xC3\xA9\r\n", S(u8"3 行目の文字 U+00E9")},
+                         Bad{"[GENERAL]\nBY=\xF0\x9F\x98\x80\n", S(u8"2 行目の文字 U+1F600")},
+                         Bad{"\xEF\xBB\xBF[GENERAL]\n\nBY=\x93\xEC\n", S(u8"3 行目は UTF-8 として正しくありません")}}) {
+        try {
+            Compile(Script(b.bytes, "bad.msr"));
+            ADD_FAILURE() << "no error";
+        } catch (const EGameError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.part), std::string::npos) << Cp932ToUtf8(e.what());
+        }
+    }
+}
+
+TEST_F(CompilerTest, WarningsNameWhatTheRulesAcceptSilently)
+{
+    std::string script = "[GENERAL]\n"                 // 1
+                         "MAPNAME=x\n"                 // 2
+                         "COLOUR=red\n"                // 3: unknown key
+                         "[UNIT0]\n"                   // 4
+                         "KIND=spitfire\n"             // 5: keywords are exact
+                         "SUBGOAL2_X=9300\n"           // 6: off the map
+                         "SUBGOAL2_Y=-301\n"           // 7: off the map
+                         "[UNIT1]\nKIND=WM_HAYABUSA\n"  // 8, 9
+                         "[LABELS]\nLABEL2=a\n"        // 10, 11: builder only
+                         "[UNIT4]\nKIND=M3\n"          // 12, 13: after the gap
+                         "[TRIGGER0]\nX=1\n"           // 14, 15: builder only
+                         "[UNIT60]\nKIND=M3\n"         // 16, 17: builder only
+                         "[MISC]\n";                   // 18: unknown section
+    TCompileReport report;
+    ASSERT_TRUE(CompileMissionScript(Script(script), *Record, &Dialogs, &report));
+    EXPECT_EQ(Record->Units[0].Kind, ukNone);
+    EXPECT_EQ(Record->Units[0].Subgoals[1].X, 9300);   // the record is what the rules make
+    EXPECT_EQ(Record->Units[1].Kind, ukWmHayabusa);
+    EXPECT_EQ(Record->Units[4].Kind, ukNone);
+    const std::vector<std::string> want = {
+        S(u8"3 行目: [GENERAL] のキー COLOUR は知らないキーです。読まれません。"),
+        S(u8"5 行目: [UNIT0] の KIND=spitfire は知らない種類です。このユニットは現れません。"),
+        S(u8"6 行目: [UNIT0] の SUBGOAL2_X=9300 は地図の外です（-300..9299）。"),
+        S(u8"7 行目: [UNIT0] の SUBGOAL2_Y=-301 は地図の外です（-300..9299）。"),
+        S(u8"10 行目: [LABELS] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。"),
+        S(u8"12 行目: [UNIT4] は読まれません。[UNIT2] がないため、ユニットの一覧はそこで終わっています。"),
+        S(u8"14 行目: [TRIGGER0] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。"),
+        S(u8"16 行目: [UNIT60] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。"),
+        S(u8"18 行目: [MISC] は知らない節です。読まれません。"),
+    };
+    EXPECT_EQ(report.Warnings, want);
+
+    // The seventh wingman, and a list ended by KIND=NONE.
+    script.clear();
+    for (int n = 0; n < 7; ++n) script += "[UNIT" + std::to_string(n) + "]\nKIND=WM_HAYABUSA\n";
+    script += "[UNIT7]\nKIND=NONE\n[UNIT8]\nKIND=M3\n";
+    ASSERT_TRUE(CompileMissionScript(Script(script), *Record, &Dialogs, &report));
+    EXPECT_EQ(Record->Units[6].Kind, ukP40);
+    EXPECT_EQ(report.Warnings,
+              (std::vector<std::string>{S(u8"14 行目: [UNIT6] は7機目以降の僚機です。僚機は6機までなので、敵の P40 になります。"),
+                                        S(u8"17 行目: [UNIT8] は読まれません。ユニットの一覧は [UNIT7] の KIND=NONE で終わっています。")}));
+
+    // A clean script has none.
+    ASSERT_TRUE(CompileMissionScript(Script("[GENERAL]\nMAPNAME=x\n[UNIT0]\nKIND=M3\nSUBGOAL1=1\n"), *Record, &Dialogs, &report));
+    EXPECT_TRUE(report.Warnings.empty());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The settings-file rules: value reading, names without case, writes that keep the rest of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -211,9 +214,76 @@ TEST_F(IniTest, FailedWriteRaisesTheMessageAndKeepsTheOldFile)
     fs::create_directories(folder / "inside");
     EXPECT_THROW(IniWriteString(folder.string(), "A", "b", "c"), EGameError);
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
-    int entries = 0;
-    for (auto& e : fs::directory_iterator(Dir)) entries += e.path().filename() != "taken.ini";
+    int entries = 0;   // the lock file is kept for the next writer; nothing else is left behind
+    for (auto& e : fs::directory_iterator(Dir))
+        entries += e.path().filename() != "taken.ini" && e.path().filename() != "taken.ini.lock";
     EXPECT_EQ(entries, 0);
+}
+
+TEST_F(IniTest, OnlyTheFirstSectionOfANameCounts)
+{
+    Write("[A]\r\nx=1\r\n[B]\r\nz=9\r\n[a]\r\nx=2\r\ny=3\r\n");
+    EXPECT_EQ(IniReadString(Path, "A", "x", "-"), "1");
+    EXPECT_EQ(IniReadString(Path, "A", "y", "-"), "-");   // only in the second [a]
+    IniWriteString(Path, "A", "y", "4");                  // goes into the first one
+    EXPECT_EQ(Read(), "[A]\r\nx=1\r\ny=4\r\n[B]\r\nz=9\r\n[a]\r\nx=2\r\ny=3\r\n");
+    IniWriteString(Path, "a", "x", "5");
+    EXPECT_EQ(Read(), "[A]\r\nx=5\r\ny=4\r\n[B]\r\nz=9\r\n[a]\r\nx=2\r\ny=3\r\n");
+}
+
+// The text read once answers every look-up as the file functions do.
+TEST_F(IniTest, TextReadOnceFollowsTheSameRules)
+{
+    const std::string kana = Sjis(u8"モヴラク");
+    const std::string text = "top=0\n[ Game ]\n Difficulty = 2 \nname=\"" + kana + "\"\nname=second\n"
+                             "hex=$1F\nbad=12x\nlong=" + std::string(1100, 'q') + "\n" +
+                             std::string("nul=ab\0cd\n", 10) + "[broken\nk=7\n[other]\nv=1\n[GAME]\nlate=1\n"
+                             "; c=3\n=x\n";
+    Write(text);
+    const TIniText once(text);
+    struct Case { const char* section; const char* key; };
+    for (auto c : {Case{"game", "difficulty"}, {"GAME", "name"}, {"Game", "hex"}, {"game", "bad"}, {"game", "long"},
+                   {"game", "nul"}, {"game", "k"}, {"game", "late"}, {"other", "v"}, {"", "top"}, {"game", "; c"},
+                   {"game", ""}, {"none", "v"}, {"other", "missing"}}) {
+        EXPECT_EQ(once.ReadString(c.section, c.key, "DEF"), IniReadString(Path, c.section, c.key, "DEF"))
+            << c.section << "." << c.key;
+        EXPECT_EQ(once.ReadInteger(c.section, c.key, -5), IniReadInteger(Path, c.section, c.key, -5))
+            << c.section << "." << c.key;
+        EXPECT_EQ(once.ReadBool(c.section, c.key, true), IniReadBool(Path, c.section, c.key, true))
+            << c.section << "." << c.key;
+    }
+    EXPECT_EQ(once.ReadString("game", "name", ""), kana);   // quotes dropped; the first of two keys counts
+    EXPECT_EQ(once.ReadInteger("game", "hex", 0), 31);
+
+    // What the file holds, in order, with the later section of a name marked.
+    std::vector<std::string> seen;
+    for (const TIniText::TEntry& e : once.Entries())
+        seen.push_back(std::to_string(e.LineNumber) + ":" + e.Section + "." + e.Key + (e.FirstOfItsName ? "" : "*"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:.top", "2:Game.", "3:Game.Difficulty", "4:Game.name", "5:Game.name",
+                                              "6:Game.hex", "7:Game.bad", "8:Game.long", "9:Game.nul", "11:Game.k",
+                                              "12:other.", "13:other.v", "14:GAME.*", "15:GAME.late*"}));
+}
+
+// Two writers at once (two copies of the game) keep both their keys, and the file stays whole.
+TEST_F(IniTest, WritersAtTheSameTimeKeepEveryKey)
+{
+    constexpr int kWriters = 4, kKeysEach = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([this, w] {
+            for (int k = 0; k < kKeysEach; ++k)
+                IniWriteString(Path, "missions", "w" + std::to_string(w) + "k" + std::to_string(k), std::to_string(k));
+        });
+    for (std::thread& t : writers) t.join();
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeysEach; ++k)
+            ASSERT_EQ(IniReadInteger(Path, "missions", "w" + std::to_string(w) + "k" + std::to_string(k), -1), k)
+                << w << " " << k;
+    const std::string text = Read();
+    EXPECT_EQ(text.rfind("[missions]\r\n", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kWriters * kKeysEach);
+    for (auto& e : fs::directory_iterator(Dir))   // no temporary file is left behind
+        EXPECT_TRUE(e.path().filename() == "test.ini" || e.path().filename() == "test.ini.lock") << e.path();
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST(MainMenus, CompilingAScriptWritesTheMisBesideItAndSaysSo)
     EXPECT_EQ(fs::file_size(target), 399796u);
     ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
     EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes[0],
-              Sjis(u8"オリジナルミッションを") + target + Sjis(u8"として作成しました。"));
+              Sjis(u8"オリジナルミッションを") + target + Sjis(u8"として作成しました。") + "\r\n" +
+                  Sjis(u8"（スクリプトの文字コード: CP932）"));
     EXPECT_EQ(game.Form->MissionFileName, game.Dir.File("tair.mis")) << "the scene and file stay";
     EXPECT_EQ(game.Form->Scene, 2);
     MissionRecord record;
@@ -144,13 +145,41 @@ TEST(MainMenus, AFailedSaveIsReportedAndNoSuccessShown)
     game.Dir.Save("1.mis", *SmallMission("one"));
     game.Start();
     game.Frames(1);
-    const std::string script = game.Dir.File("missing-folder/x.msr");
+    fs::create_directories(game.Dir.Path / "x.mis" / "inside");   // the target cannot be replaced
+    const std::string script = game.Dir.File("x.msr");
+    WriteAll(script, "[GENERAL]\r\nMAPNAME=My mission\r\n");
     game.Backend.DialogsDev.OpenAnswers.push_back(script);
     game.Backend.ClickMenu("N18");
     ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
     EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes[0].find(Sjis(u8"オリジナルミッションを")), std::string::npos);
     ASSERT_EQ(game.ErrorLines().size(), 1u);
     EXPECT_NE(game.ErrorLines()[0].find("x.mis"), std::string::npos) << game.ErrorLines()[0];
+}
+
+// mended: the menu compiled a missing script or a mission file into an empty mission and said it succeeded.
+TEST(MainMenus, CompilingWhatIsNoScriptSaysWhyAndWritesNothing)
+{
+    TGame game;
+    game.Dir.Save("1.mis", *SmallMission("one"));
+    game.Dir.Save("3.mis", *SmallMission("three"));
+    const std::string mission = game.Dir.File("3.mis");
+    const std::string before = ReadAll(mission);
+    game.Start();
+    game.Frames(1);
+    struct Case { std::string script, messagePart; };
+    for (const Case& c : {Case{game.Dir.File("typo.msr"), Sjis(u8"が見つかりません")},
+                          Case{mission, Sjis(u8"ミッションスクリプトそのもの")}}) {
+        game.Backend.DialogsDev.MessageBoxes.clear();
+        game.Backend.DialogsDev.OpenAnswers.push_back(c.script);
+        game.Backend.ClickMenu("N18");
+        ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u) << c.script;
+        EXPECT_NE(game.Backend.DialogsDev.MessageBoxes[0].find(c.messagePart), std::string::npos)
+            << Cp932ToUtf8(game.Backend.DialogsDev.MessageBoxes[0]);
+        EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes[0].find(Sjis(u8"オリジナルミッションを")), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(game.Dir.File("typo.mis")));
+    EXPECT_EQ(ReadAll(mission), before);
+    EXPECT_EQ(game.ErrorLines().size(), 2u);
 }
 
 TEST(MainMenus, CompileWithoutMissionOneIsReportedOnce)

@@ -1,6 +1,9 @@
 // Start-up, settings, the debris images, the window caption, the display mode and the error log.
 #include "test_main_world.h"
 
+#include <clocale>
+#include <cstdlib>
+
 #include "DDUtls/DDUtls.h"
 #include "platform/ImageArchive.h"
 
@@ -184,6 +187,51 @@ TEST(MainStartup, ErrorLogAppendsInOrderAndKeepsEarlierLines)
     EXPECT_EQ(lines[1], "first (2026/12/18 12:00:00)");
     EXPECT_EQ(lines[2], Sjis(u8"二つ目") + " (2026/12/18 12:00:00)");
     EXPECT_EQ(ReadAll(game.Dir.File("ERRORS.LOG")).back(), '\n');
+}
+
+// mended: each line rewrote the whole log; now the earlier bytes are never touched, whatever they are.
+TEST(MainStartup, ErrorLogLinesAreAppendedAndEarlierBytesStayAsTheyWere)
+{
+    TGame game;
+    const std::string earlier = std::string("lf line\nodd \x80\xFF bytes\r\n") + '\0' + "cut sh";
+    WriteAll(game.Dir.File("ERRORS.LOG"), earlier);
+    game.Start();
+    game.Form->LogException("bad file: \x01\x02" + std::string(700, 'x'));
+    const std::string all = ReadAll(game.Dir.File("ERRORS.LOG"));
+    ASSERT_EQ(all.substr(0, earlier.size()), earlier);
+    const std::string added = all.substr(earlier.size());
+    ASSERT_EQ(added.substr(0, 2), "\r\n");   // the line cut short is ended first
+    const std::string line = added.substr(2);
+    EXPECT_LE(line.size(), 512u);
+    EXPECT_EQ(line.rfind("bad file: \\x01\\x02xxx", 0), 0u) << line;
+    EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2);
+    EXPECT_EQ(line.substr(line.size() - 27), "... (2026/12/18 12:00:00)\r\n");
+}
+
+// mended: a locale of another character set (EUC-JP) wrote its own bytes into the CP932 logs.
+TEST(MainStartup, DateAndTimeOfAnyLocaleAreWrittenInCp932)
+{
+    // A Japanese EUC-JP locale of our own, built from the system's locale sources.
+    const fs::path locales = fs::temp_directory_path() / ("movrak_locales_" + std::to_string(::getpid()));
+    fs::create_directories(locales);
+    const std::string build = "localedef -i ja_JP -f EUC-JP " + (locales / "ja_JP.EUC-JP").string() + " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef or the ja_JP locale sources are missing";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string restorePath = oldPath ? oldPath : "";
+    ::setenv("LOCPATH", locales.string().c_str(), 1);
+    const std::string oldLocale = std::setlocale(LC_TIME, nullptr);
+    const bool set = std::setlocale(LC_TIME, "ja_JP.EUC-JP") != nullptr;
+
+    TGame game;
+    game.Start();
+    const std::string text = set ? game.Form->DateTimeText() : "";
+    std::setlocale(LC_TIME, oldLocale.c_str());
+    if (oldPath) ::setenv("LOCPATH", restorePath.c_str(), 1);
+    else ::unsetenv("LOCPATH");
+    fs::remove_all(locales);
+    ASSERT_TRUE(set);
+    // The locale's short date and long time, as CP932 text.
+    EXPECT_EQ(text, Sjis(u8"2026年12月18日 12時00分00秒")) << Cp932ToUtf8(text);
 }
 
 TEST(MainStartup, AtMidnightTheTimeIsLeftOut)

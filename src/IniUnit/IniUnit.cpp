@@ -2,10 +2,22 @@
 // lines, names compared without regard to ASCII case, CP932 bytes left as they are.
 #include "IniUnit/IniUnit.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "platform/Text.h"
 #include "platform/Types.h"
@@ -28,16 +40,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
-
-// One line of the file, as byte offsets into the whole text.
-struct TIniLine {
-    enum TKind { Other, Section, Key } Kind = Other;
-    size_t Begin = 0;        // first byte of the line
-    size_t End = 0;          // one past the last byte before the line break
-    size_t Next = 0;         // first byte of the next line
-    std::string_view Name;   // section or key name, trimmed
-    size_t ValueBegin = 0;   // key lines: first byte after '='
-};
 
 // The position of ch in s outside CP932 double-byte characters, or npos.
 size_t FindSingleByte(std::string_view s, char ch)
@@ -108,22 +110,19 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     return ok;
 }
 
-// The line index of the key in the first section of that name holding it, or -1. *sectionLine
-// receives the first section of that name (-1 when there is none).
+// The line index of the key in the first section of that name, or -1 (a later section of the same
+// name is not looked at, as the platform's profile reading does). *sectionLine receives that first
+// section (-1 when there is none).
 int FindKey(const std::vector<TIniLine>& lines, std::string_view section, std::string_view ident,
             int* sectionLine)
 {
     if (sectionLine) *sectionLine = -1;
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const TIniLine& line = lines[i];
-        if (line.Kind == TIniLine::Section) {
-            inSection = SameTextIgnoreCase(line.Name, section);
-            if (inSection && sectionLine && *sectionLine < 0) *sectionLine = static_cast<int>(i);
-        } else if (inSection && line.Kind == TIniLine::Key && SameTextIgnoreCase(line.Name, ident)) {
-            return static_cast<int>(i);
-        }
-    }
+    size_t i = 0;
+    while (i < lines.size() && !(lines[i].Kind == TIniLine::Section && SameTextIgnoreCase(lines[i].Name, section))) ++i;
+    if (i == lines.size()) return -1;
+    if (sectionLine) *sectionLine = static_cast<int>(i);
+    for (++i; i < lines.size() && lines[i].Kind != TIniLine::Section; ++i)
+        if (lines[i].Kind == TIniLine::Key && SameTextIgnoreCase(lines[i].Name, ident)) return static_cast<int>(i);
     return -1;
 }
 
@@ -158,6 +157,74 @@ bool LookUp(const std::string& fileName, const std::string& section, const std::
     if (keyLine < 0) return false;
     value = ValueOf(text, lines[static_cast<size_t>(keyLine)]);
     return true;
+}
+
+int IntegerOr(const std::string& text, int def)
+{
+    int value = 0;
+    return ParseIniInteger(text, value) ? value : def;
+}
+
+// Writers of one settings file take turns through a lock on a file of its own: a lock on the file
+// that the rename replaces would not hold them back (the next writer opens the new file).
+class TWriteLock {
+public:
+    explicit TWriteLock(const std::string& nativeTarget)
+    {
+        const std::string lockPath = nativeTarget + ".lock";
+#ifdef _WIN32
+        Handle = CreateFileW(std::filesystem::path(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Handle == INVALID_HANDLE_VALUE) return;
+        OVERLAPPED whole{};
+        Locked = LockFileEx(Handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+#else
+        do Fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        while (Fd < 0 && errno == EINTR);
+        if (Fd < 0) return;
+        int rc;
+        do rc = ::flock(Fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        Locked = rc == 0;
+#endif
+    }
+    ~TWriteLock()
+    {
+#ifdef _WIN32
+        if (Handle != INVALID_HANDLE_VALUE) {
+            if (Locked) {
+                OVERLAPPED whole{};
+                UnlockFileEx(Handle, 0, MAXDWORD, MAXDWORD, &whole);
+            }
+            CloseHandle(Handle);
+        }
+#else
+        if (Fd >= 0) ::close(Fd);   // closing releases the lock
+#endif
+    }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+    bool Locked = false;
+
+private:
+#ifdef _WIN32
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+#else
+    int Fd = -1;
+#endif
+};
+
+// A name beside the target that no other write uses: the process and a count of its writes.
+std::string TemporaryNameFor(const std::string& nativeTarget)
+{
+    static std::atomic<unsigned> writes{0};
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+    return nativeTarget + ".tmp" + std::to_string(process) + "-" + std::to_string(++writes);
 }
 
 std::string_view LineBreakOf(std::string_view text)
@@ -249,15 +316,20 @@ static EGameError CannotWriteError(const std::string& path)
 
 // mended: a file rewritten in place is lost when the program dies mid-write; the new contents go to a
 // file beside it, which then replaces the old one in one step.
+// mended: each write has a temporary file of its own; with one fixed name two copies of the game
+// wrote into the same file and one lost its write or renamed the other's half-written text.
 void ReplaceFileContents(const std::string& path, std::string_view contents)
 {
     auto fail = [&path]() { return CannotWriteError(path); };
     const std::string target = FileSystemPath(path);
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = TemporaryNameFor(target);
     FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) throw fail();
     bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
     ok = std::fflush(f) == 0 && ok;
+#ifndef _WIN32
+    ok = ok && ::fsync(::fileno(f)) == 0;   // whole on disk before it replaces the old file
+#endif
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
     if (ok) std::filesystem::rename(temporary, target, ec);
@@ -265,6 +337,84 @@ void ReplaceFileContents(const std::string& path, std::string_view contents)
         std::filesystem::remove(temporary, ec);
         throw fail();
     }
+}
+
+void AppendFileContents(const std::string& path, std::string_view contents)
+{
+    FILE* f = std::fopen(FileSystemPath(path).c_str(), "ab");
+    if (!f) throw CannotWriteError(path);
+    // Fully buffered and flushed once: the piece goes to the file in one write.
+    std::setvbuf(f, nullptr, _IOFBF, std::max<size_t>(contents.size(), BUFSIZ));
+    bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw CannotWriteError(path);
+}
+
+TIniText::TIniText(std::string text) : Text(std::move(text)), Lines(SplitLines(Text))
+{
+    std::string current;   // upper-cased name of the section the lines belong to, when it is the first of its name
+    bool inFirst = false;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const TIniLine& line = Lines[i];
+        if (line.Kind == TIniLine::Section) {
+            current = AsciiUpper(line.Name);
+            inFirst = Sections.find(current) == Sections.end();
+            if (inFirst) Sections[current].Line = i;
+        } else if (line.Kind == TIniLine::Key && inFirst) {
+            Sections[current].Keys.emplace(AsciiUpper(line.Name), i);   // the first key of a name counts
+        }
+    }
+}
+
+bool TIniText::Find(std::string_view section, std::string_view ident, std::string& value) const
+{
+    auto s = Sections.find(AsciiUpper(section));
+    if (s == Sections.end()) return false;
+    auto k = s->second.Keys.find(AsciiUpper(ident));
+    if (k == s->second.Keys.end()) return false;
+    value = ValueOf(Text, Lines[k->second]);
+    return true;
+}
+
+std::string TIniText::ReadString(std::string_view section, std::string_view ident, const std::string& def) const
+{
+    std::string value;
+    return Find(section, ident, value) ? value : def;
+}
+
+int TIniText::ReadInteger(std::string_view section, std::string_view ident, int def) const
+{
+    std::string value;
+    return Find(section, ident, value) ? IntegerOr(value, def) : def;
+}
+
+bool TIniText::ReadBool(std::string_view section, std::string_view ident, bool def) const
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+std::vector<TIniText::TEntry> TIniText::Entries() const
+{
+    std::vector<TEntry> entries;
+    std::string section;
+    bool first = true;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const TIniLine& line = Lines[i];
+        if (line.Kind == TIniLine::Other) continue;
+        if (line.Kind == TIniLine::Section) {
+            section = std::string(line.Name);
+            auto s = Sections.find(AsciiUpper(line.Name));
+            first = s != Sections.end() && s->second.Line == i;
+        }
+        TEntry e;
+        e.Section = section;
+        if (line.Kind == TIniLine::Key) e.Key = std::string(line.Name);
+        e.LineNumber = static_cast<int>(i) + 1;
+        e.FirstOfItsName = first;
+        entries.push_back(std::move(e));
+    }
+    return entries;
 }
 
 bool IniReadBool(const std::string& fileName, const std::string& section, const std::string& ident, bool def)
@@ -282,15 +432,17 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
 int IniReadInteger(const std::string& fileName, const std::string& section, const std::string& ident, int def)
 {
     std::string text;
-    int value = 0;
-    if (!LookUp(fileName, section, ident, text) || !ParseIniInteger(text, value)) return def;
-    return value;
+    return LookUp(fileName, section, ident, text) ? IntegerOr(text, def) : def;
 }
 
 void IniWriteString(const std::string& fileName, const std::string& section, const std::string& ident,
                     const std::string& value)
 {
     const std::string path = IniPath(fileName);
+    // mended: two copies of the game writing at once lost each other's key; the lock makes them
+    // take turns across the read, the change and the replace.
+    const TWriteLock lock(FileSystemPath(path));
+    if (!lock.Locked) throw CannotWriteError(path);
     std::string text;
     std::error_code ec;
     if (!ReadWholeFile(path, text) && std::filesystem::exists(FileSystemPath(path), ec)) {

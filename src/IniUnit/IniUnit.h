@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // The folder that bare file names are resolved against (set once at start-up; with a trailing separator).
 void SetIniBaseDir(const std::string& dir);
@@ -13,7 +15,8 @@ bool IniReadBool(const std::string& fileName, const std::string& section, const 
 std::string IniReadString(const std::string& fileName, const std::string& section, const std::string& ident,
                           const std::string& def);
 int IniReadInteger(const std::string& fileName, const std::string& section, const std::string& ident, int def);
-// Raise EGameError("%s に書き込めません") with the file path when the write fails.
+// Raise EGameError("%s に書き込めません") with the file path when the write fails. Writers of one
+// file take turns: each holds a lock on "<file>.lock" across its read, change and replace.
 void IniWriteString(const std::string& fileName, const std::string& section, const std::string& ident,
                     const std::string& value);
 void IniWriteInteger(const std::string& fileName, const std::string& section, const std::string& ident, int value);
@@ -24,6 +27,50 @@ std::string FileSystemPath(const std::string& cp932Path);
 // The profile file's integer rule: decimal, or hexadecimal after "0x", "0X" or "$" (up to eight
 // digits, read as a 32-bit pattern), optional sign, surrounding blanks; false for anything else.
 bool ParseIniInteger(std::string_view text, int& value);
-// Replaces the file's contents safely (a new file beside it, then renamed over the old one).
-// Raises EGameError("%s に書き込めません") with the path when that fails; the old file then stays.
+// Replaces the file's contents safely (a new file of its own name beside it, then renamed over the
+// old one). Raises EGameError("%s に書き込めません") with the path when that fails; the old file then stays.
 void ReplaceFileContents(const std::string& path, std::string_view contents);
+// Appends one piece in a single write, so a kill leaves the file as it was or with the whole piece.
+// Raises EGameError("%s に書き込めません") with the path when that fails.
+void AppendFileContents(const std::string& path, std::string_view contents);
+
+// One line of a profile file, as byte offsets into its whole text.
+struct TIniLine {
+    enum TKind { Other, Section, Key } Kind = Other;
+    size_t Begin = 0;        // first byte of the line
+    size_t End = 0;          // one past the last byte before the line break
+    size_t Next = 0;         // first byte of the next line
+    std::string_view Name;   // section or key name, trimmed
+    size_t ValueBegin = 0;   // key lines: first byte after '='
+};
+
+// The text of a profile file read once, for many look-ups under the same rules as the functions
+// above (the script compiler reads every key of a script this way).
+class TIniText {
+public:
+    explicit TIniText(std::string text);
+    TIniText(const TIniText&) = delete;   // the lines point into the text
+    TIniText& operator=(const TIniText&) = delete;
+    bool Find(std::string_view section, std::string_view ident, std::string& value) const;
+    std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
+    int ReadInteger(std::string_view section, std::string_view ident, int def) const;
+    bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
+
+    // Every section line and key line as written, for checks of what a file holds.
+    struct TEntry {
+        std::string Section;   // as written, trimmed
+        std::string Key;       // empty for the section line itself
+        int LineNumber = 0;    // 1-based
+        bool FirstOfItsName = true;   // false for a later section of a name seen before, and its keys
+    };
+    std::vector<TEntry> Entries() const;
+
+private:
+    struct TSectionIndex {
+        size_t Line = 0;
+        std::unordered_map<std::string, size_t> Keys;   // upper-cased name -> first line of that key
+    };
+    std::string Text;
+    std::vector<TIniLine> Lines;   // views into Text
+    std::unordered_map<std::string, TSectionIndex> Sections;   // upper-cased name -> its first section
+};

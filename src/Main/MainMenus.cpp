@@ -122,21 +122,22 @@ void TMainForm::N18Click()
     const std::string script = OpenDialog.FileName;
     const std::string target = MissionTargetPath(script);
     // Our choice: a failed compile or save is logged and shown, and changes nothing else.
-    auto record = std::make_unique<MissionRecord>();
-    if (!CompileMissionScript(script, *record, &Backend.Dialogs())) {
-        // The load of "1.mis" has shown its message already.
-        LogException(LoadFailureMessage(ReadPath("1.mis")));
-        return;
-    }
+    TCompileReport report;
     try {
-        SaveMission(*record, target);
+        if (!CompileScriptToMission(script, target, &Backend.Dialogs(), report)) {
+            // The load of "1.mis" has shown its message already.
+            LogException(LoadFailureMessage(ReadPath("1.mis")));
+            return;
+        }
     } catch (const std::exception& e) {
         LogException(e.what());
         Backend.Dialogs().MessageBox(e.what(), MainTexts().Title);
         return;
     }
-    Backend.Dialogs().MessageBox(MainTexts().MissionCreatedHead + target + MainTexts().MissionCreatedTail,
-                                 MainTexts().Title);
+    std::string text = MainTexts().MissionCreatedHead + target + MainTexts().MissionCreatedTail + "\r\n" +
+                       ScriptEncodingNote(report);
+    for (const std::string& warning : report.Warnings) text += "\r\n" + warning;
+    Backend.Dialogs().MessageBox(text, MainTexts().Title);
 }
 
 void TMainForm::N16Click()

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "DDUtls/DDUtls.h"
 #include "IniUnit/IniUnit.h"
+#include "Main/ErrorLog.h"
 #include "Main/MainForm.h"
 #include "Main/MainTexts.h"
 #include "SpriteClasses/Player.h"
@@ -35,18 +38,36 @@ bool FolderWritable(const std::string& dir)
     return true;
 }
 
-// The lines of a text file, CR LF or LF ended; none when it cannot be read.
-std::vector<std::string> ReadLines(const std::string& path)
+// UTF-8 of a wide text (UTF-32, or UTF-16 where wchar_t has 16 bits).
+std::string WideToUtf8(const wchar_t* wide)
 {
-    std::vector<std::string> lines;
-    std::ifstream f(NativePath(path), std::ios::binary);
-    if (!f) return lines;
-    std::string line;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    std::string out;
+    for (const wchar_t* p = wide; *p; ++p) {
+        char32_t c = static_cast<char32_t>(*p);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
+                ++p;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    return lines;
+    return out;
 }
 
 }  // namespace
@@ -211,45 +232,39 @@ void TMainForm::ShowDifficulty()
 void TMainForm::LogException(const std::string& cp932Message)
 {
     try {
+        // mended: the whole log was read and written again for every line (a kill during that
+        // lost the log, and the cost grew with it); each line is now appended in one write.
         const std::string path = WritePath("ERRORS.LOG");
-        std::vector<std::string> lines = ReadLines(path);
-        lines.push_back(cp932Message + " (" + DateTimeText() + ")");
-        std::ofstream f(NativePath(path), std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) f << line << "\r\n";
+        AppendFileContents(path, ErrorLogPiece(NativePath(path), cp932Message, DateTimeText()));
     } catch (...) {
         // The logger itself has nowhere to report to; the program goes on.
     }
 }
 
-// The locale's short date and long time, as the program entry set LC_TIME. Without a locale (the
-// C locale, as in the tests and the simulator) a fixed "2026/12/18 12:00:00" form is used.
+// The locale's short date and long time, as the program entry set LC_TIME, always in CP932 (the
+// wide form of the locale's texts, whatever its own character set). Without a locale (the C locale,
+// as in the tests and the simulator) a fixed "2026/12/18 12:00:00" form is used.
 std::string TMainForm::DateTimeText()
 {
     const std::tm now = Backend.Clock().LocalNow();
     const char* locale = std::setlocale(LC_TIME, nullptr);
     const bool plain = !locale || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0 ||
                        std::strncmp(locale, "C.", 2) == 0;
-    char date[128] = {};
-    char time[128] = {};
-    bool fromLocale = false;
+    std::string date, time;
     if (!plain) {
-        fromLocale = std::strftime(date, sizeof date, "%x", &now) > 0 && std::strftime(time, sizeof time, "%X", &now) > 0;
+        // mended: an EUC-JP (or any other non-UTF-8) locale wrote its raw bytes into the CP932 logs
+        wchar_t wide[128] = {};
+        if (std::wcsftime(wide, std::size(wide), L"%x", &now) > 0) date = Utf8ToCp932(WideToUtf8(wide));
+        if (std::wcsftime(wide, std::size(wide), L"%X", &now) > 0) time = Utf8ToCp932(WideToUtf8(wide));
     }
-    if (!fromLocale) {
-        std::snprintf(date, sizeof date, "%04d/%02d/%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    if (date.empty() || time.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+        date = text;
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+        time = text;
     }
-    std::string text = date;
     // kept: at exactly midnight the platform's date-time text leaves the time out
-    if (!(now.tm_hour == 0 && now.tm_min == 0 && now.tm_sec == 0)) {
-        text += ' ';
-        text += time;
-    }
-    if (fromLocale) {
-        std::string name = locale;
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos)
-            text = Utf8ToCp932(text);
-    }
-    return text;
+    if (now.tm_hour == 0 && now.tm_min == 0 && now.tm_sec == 0) return date;
+    return date + ' ' + time;
 }

@@ -1,6 +1,5 @@
 // movrak-msr SCRIPT.msr [OUT.mis]: compiles a mission script as the game's menu item does.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "CliSupport.h"
@@ -27,14 +26,16 @@ int main(int argc, char** argv)
     if (argc == 2) target = MissionTargetPath(script);
 
     cli::TStderrDialogs dialogs;
-    auto record = std::make_unique<MissionRecord>();
+    TCompileReport report;
     try {
-        if (!CompileMissionScript(script, *record, &dialogs)) return 1;   // the load message is printed
-        SaveMission(*record, target);
+        if (!CompileScriptToMission(script, target, &dialogs, report)) return 1;   // the load message is printed
     } catch (const EGameError& e) {
         std::fprintf(stderr, "%s\n", Cp932ToUtf8(e.what()).c_str());
         return 1;
     }
-    std::printf("%s\n", Cp932ToUtf8(target).c_str());
+    // The success message: the mission written, and how the script was read; then the warnings.
+    std::printf("%s\n%s\n", Cp932ToUtf8(target).c_str(), Cp932ToUtf8(ScriptEncodingNote(report)).c_str());
+    std::fflush(stdout);
+    for (const std::string& warning : report.Warnings) std::fprintf(stderr, "%s\n", Cp932ToUtf8(warning).c_str());
     return 0;
 }
