@@ -34,123 +34,90 @@ public:
 
     TBackend& Backend;
 
-    // Components.
+    // ---- Components ----
     TDisplay& DXDraw;
     TImageList ImageList;
     TImageList DXMenuMapImageList;
     TFrameTimer DXTimer;
-    TWaveList& DXWaveList;
     TSpriteEngine SpriteEngine;
-    TInputDevice DXInput;
     TMainMenu MainMenu1;
     TPanelModel PanelModel;
     TOpenDialogModel OpenDialog;
-    TOpenDialogModel MusicDialog;      // the open dialog as the music button runs it
     TAdventSchedule Advents;
 
     // Menu items the code refers to (owned by MainMenu1).
-    TMenuItem* MenuFile = nullptr;
     TMenuItem* LoadItems[5] = {};      // Load1 .. Load5
     TMenuItem* GamePause = nullptr;
     TMenuItem* OptionDrawBgd = nullptr;
     TMenuItem* DiffItems[3] = {};      // diff_easy, diff_normal, diff_real
 
-    // Start-up and settings.
+    // Colour indices of the HUD colours in the current palette (set when the palette is loaded).
+    uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0;
+
+    // ---- Settings and files ----
     uint8_t Difficulty = 0;
     std::string MissionFileName;       // CP932 path
     std::string ExeDir;                // the executable's folder, trailing separator
     std::string WriteDir;              // where written files go (ExeDir, or the user's data folder)
     bool DifficultyClamped = false;    // the stored DIFFICULTY was outside 0..2 and was clamped
-    std::string BriefedMissionFileName;   // the last mission whose briefing loaded
-    std::string MusicFileName;         // the player's background music (CP932 path), empty = none
 
-    // Scene machine.
+    // ---- Scene machine ----
     uint8_t Scene = 0;
     uint8_t NextScene = 0;
     int32_t SceneFrame = 0;
     int32_t MoveCount = 0;
     bool FixedTimeStep = false;
 
-    // Input.
-    bool WideMapVisible = false;
-    bool WingmanSignal = false;
-
-    // Mission.
+    // ---- Mission state ----
     MissionRecord CurrentMission{};
     int32_t PlayerStartX = 0, PlayerStartY = 0;
     int32_t LoadoutGunRounds = 0, LoadoutBombs = 0, LoadoutRockets = 0;
     int32_t PursuitTimer = 0;
     int32_t Score = 0;
     uint8_t MissionFailed = 0;
-    int32_t FailTimer = 0;
     uint8_t MissionWon = 0;
-    int32_t WinTimer = 0;
     std::string HQMessage;             // CP932
     int32_t HQMessageAge = 0;
     int32_t FriendlyFighterCount = 0, EnemyFighterCount = 0, NonFighterCount = 0;
+    bool WideMapVisible = false;
+    bool WingmanSignal = false;
 
+    // ---- What the program, the tools and the tests call ----
     // Start-up and shutdown (the program entry calls FormCreate after construction).
     void FormCreate();
     void FormClose() override;
     void FormDestroy() override;
     void SetFullScreen(bool value);
-    void DXTimerActivate();
-    void DXTimerDeactivate();
     void LogException(const std::string& cp932Message);
-    void ShowDifficulty();
     void DeriveDebrisImages();
     static std::string HelpText();     // the MsgMemo text (CP932)
+    static TPaletteEntry BlendColor(TRGB target, TPaletteEntry entry, int32_t t);
+    // Runs a form event handler the way the application's handler does: an error is logged and
+    // the program goes on.
+    void Guarded(const std::function<void()>& handler);
+    // Paths of the files the game reads (ExeDir) and writes (WriteDir).
+    std::string ReadPath(const std::string& bareName) const;
+    std::string WritePath(const std::string& bareName) const;
+    // The local date and time as the score log and error log write it (CP932).
+    std::string DateTimeText();
 
     // Scene machine and frame loop.
     void StartScene(uint8_t n);
-    void EndScene();
-    void DXTimerTimer(int32_t lagCount);
     // One frame; a playback hands the input device's recorded raw states instead of the hardware's.
     void RunFrame(int32_t lagCount, const uint64_t* replayedStates);
-    void SpeedButton1Click();
-    void DXDrawInitialize();
-    void DXDrawFinalize();
     void FadeScreen(TRGB color, int32_t milliseconds);
-    static TPaletteEntry BlendColor(TRGB target, TPaletteEntry entry, int32_t t);
-    void StartBriefingScene();
-    void CommonFrame();
 
-    // Keyboard, joystick and pause. The form's key events record and then hand the key to the
+    // Keyboard, joystick and menus. The form's key events record and then hand the key to the
     // game's own handling (GameKeyDown), or steer a playback while one runs.
     void FormKeyDown(int key, TShiftState shift) override;
     void FormKeyUp(int key, TShiftState shift) override;
-    void GameKeyDown(int key, TShiftState shift);
-    void GameKeyUp(int key, TShiftState shift);
-    void GamePauseClick();
-    void MapInputToPlayer();
-
-    // Menus.
-    void BuildMenus();
     void MenuFileClick();
-    void SelectMission(const std::string& fileName);
-    void N10Click();
-    void N18Click();
-    void N16Click();
-    void EXit1Click();
-    void OptionDrawBgdClick();
     void SetDifficulty(uint8_t d);
-    void WEB2Click();
-    void OpenClick();
 
     // Mission set-up and scene.
     void BuildMission(MissionRecord record);
-    void CreateUnit(const TUnitEntry& entry) override;
-    void CheckPursuit();
     void CreatePlayer(const TPlayerSetup& setup);
-    void StartMainScene();
-    void MainSceneFrame();
-    void AppendScoreLog(const std::string& line);
     bool PlayerActive() const;
-
-    // HUD, radar and wide map.
-    void DrawWideMapPicture();
-    void DrawHud();
-    void DrawUnitMarks(const TSprite& unit, bool isFighter, bool isEnemy, int32_t centerX, int32_t centerY);
 
     // The mission as the sprites see it.
     void ShowMessage(const std::string& text) override;
@@ -162,28 +129,9 @@ public:
     TLoadout Loadout() const override;
     bool WingmenFollow() const override { return WingmanSignal; }
     int32_t LastCount(TWatchedCount which) const override;
+    void CreateUnit(const TUnitEntry& entry) override;
     bool GroundShown() const override;
     const TPalette& ShownPalette() const override { return DXDraw.CurrentPalette(); }
-
-    // Paths of the files the game reads (ExeDir) and writes (WriteDir).
-    std::string ReadPath(const std::string& bareName) const;
-    std::string WritePath(const std::string& bareName) const;
-    // The local date and time as the score log and error log write it (CP932).
-    std::string DateTimeText();
-
-    // Runs a form event handler the way the application's handler does: an error is logged and
-    // the program goes on.
-    void Guarded(const std::function<void()>& handler);
-    // Points the sprite engine at the current back buffer (Flip swaps the pages).
-    void TargetBackBuffer() { SpriteEngine.SetSurface(&DXDraw.BackBuffer()); }
-    void DrawPauseMark();
-    void DrawMessageLine();
-    void SpritePass(int32_t& enemyGoals, int32_t& friendlyGoals);
-    void EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals);
-    void WriteSuccessRecord();
-    void StartEndTextScene(int32_t adventCode);
-    void EndTextSceneFrame();
-    void ChooseWriteDir();
 
     // Replays (MainReplay.cpp).
     TReplayDesk Replays;
@@ -220,11 +168,75 @@ public:
     TPanelModel& Panel() override { return PanelModel; }
     TFrameTimer& Timer() override { return DXTimer; }
 
-    // Colour indices of the HUD colours in the current palette (set when the palette is loaded).
-    uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0;
-
 private:
     bool KeysDown[256] = {};           // keys down as the key events told (auto-repeat presses come again)
+
+    // Components only the form uses.
+    TWaveList& DXWaveList;
+    TInputDevice DXInput;
+    TOpenDialogModel MusicDialog;      // the open dialog as the music button runs it
+    TMenuItem* MenuFile = nullptr;
+
+    // Settings only the form reads.
+    std::string BriefedMissionFileName;   // the last mission whose briefing loaded
+    std::string MusicFileName;         // the player's background music (CP932 path), empty = none
+
+    // Mission timers of the end rules.
+    int32_t FailTimer = 0;
+    int32_t WinTimer = 0;
+
     // HUD texts rebuilt every frame into the same buffers (no allocation once they have grown).
     std::string HudText[6];
+
+    // Start-up, shutdown and activation.
+    void DXTimerActivate();
+    void DXTimerDeactivate();
+    void ShowDifficulty();
+    void ChooseWriteDir();
+
+    // Scene machine and frame loop.
+    void EndScene();
+    void DXTimerTimer(int32_t lagCount);
+    void SpeedButton1Click();
+    void DXDrawInitialize();
+    void DXDrawFinalize();
+    void StartBriefingScene();
+    void CommonFrame();
+    // Points the sprite engine at the current back buffer (Flip swaps the pages).
+    void TargetBackBuffer() { SpriteEngine.SetSurface(&DXDraw.BackBuffer()); }
+    void DrawPauseMark();
+
+    // Keyboard, joystick and pause.
+    void GameKeyDown(int key, TShiftState shift);
+    void GameKeyUp(int key, TShiftState shift);
+    void GamePauseClick();
+    void MapInputToPlayer();
+
+    // Menus.
+    void BuildMenus();
+    void SelectMission(const std::string& fileName);
+    void N10Click();
+    void N18Click();
+    void N16Click();
+    void EXit1Click();
+    void OptionDrawBgdClick();
+    void WEB2Click();
+    void OpenClick();
+
+    // The mission scene, its end rules and the score log.
+    void StartMainScene();
+    void MainSceneFrame();
+    void CheckPursuit();
+    void DrawMessageLine();
+    void SpritePass(int32_t& enemyGoals, int32_t& friendlyGoals);
+    void EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals);
+    void WriteSuccessRecord();
+    void AppendScoreLog(const std::string& line);
+    void StartEndTextScene(int32_t adventCode);
+    void EndTextSceneFrame();
+
+    // HUD, radar and wide map.
+    void DrawWideMapPicture();
+    void DrawHud();
+    void DrawUnitMarks(const TSprite& unit, bool isFighter, bool isEnemy, int32_t centerX, int32_t centerY);
 };
