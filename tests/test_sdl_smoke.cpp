@@ -64,9 +64,12 @@ public:
     TPanelModel& Panel() override { return PanelModel; }
     TFrameTimer& Timer() override { return FrameTimer; }
 
+    void LogException(const std::string& cp932Message) override { Logged.push_back(cp932Message); }
+
     TMainMenu MainMenu;
     TPanelModel PanelModel;
     TFrameTimer FrameTimer;
+    std::vector<std::string> Logged;
     std::vector<int> Downs, Ups;
     TShiftState LastShift;
     int Opens = 0, ExitClicks = 0, GroundClicks = 0;
@@ -281,6 +284,45 @@ TEST(SdlBackend, PlaysAWaveWhenSoundOpens)
     if (limit > 0) {
         EXPECT_LE(backend.SdlWaves().PlayingCount(), limit);
     }
+}
+
+void PushAudioDevice(Uint32 type)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.adevice.type = type;
+    e.adevice.which = type == SDL_AUDIODEVICEADDED ? 0 : 2;
+    e.adevice.iscapture = 0;
+    SDL_PushEvent(&e);
+}
+
+TEST(SdlBackend, NoSoundDeviceIsLoggedOnceThenSilentUntilADeviceAppears)
+{
+    UseDummyDrivers();
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    TSdlBackend backend;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TFakeForm form;
+    backend.Display().Initialize();
+    int frames = 0;
+    form.FrameTimer.OnTimer = [&](int32_t) {
+        ++frames;
+        // What every positional sound of the game does.
+        if (!backend.Waves().Initialized()) backend.Waves().Initialize();
+        if (kWaveCount > 0) backend.Waves().Play(kWaves[0].Name);
+        backend.Display().Flip();
+        if (frames == 20) PushAudioDevice(SDL_AUDIODEVICEADDED);
+        if (frames == 30) PushAudioDevice(SDL_AUDIODEVICEREMOVED);
+        if (frames == 40) backend.Window().Close();
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    EXPECT_EQ(frames, 40) << "no frame lost to the missing device";
+    ASSERT_EQ(form.Logged.size(), 1u);
+    EXPECT_NE(form.Logged[0].find(Sjis(u8"音なしで続けます")), std::string::npos);
+    // Once at start-up, once for the device that appeared, once for the default after the loss.
+    EXPECT_EQ(backend.SdlWaves().OpenAttempts(), 3);
+    EXPECT_TRUE(backend.Waves().Initialized()) << "the dummy device stands in for a new one";
 }
 
 TEST(SdlBackend, MenuPanelAndKeysReachTheForm)

@@ -56,7 +56,9 @@ TSdlBackend::TSdlBackend()
     // input method never takes the game's keys.
     SDL_StopTextInput();
     Joystick.OpenFirst();
-    WavesDev.TryOpen();   // a failure is logged when the message loop starts (or by the form's Initialize)
+    // The one try at start-up; a failure is logged once when the message loop starts (or by the
+    // form's Initialize), and a device that appears later is opened then.
+    WavesDev.TryOpen();
 }
 
 TSdlBackend::~TSdlBackend()
@@ -185,6 +187,10 @@ void TSdlBackend::HandleEvent(const SDL_Event& e, bool modal)
     case SDL_JOYBUTTONUP:
         if (const int button = Joystick.EventButton(e))
             HandlePadButton(button, e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_JOYBUTTONDOWN, modal);
+        break;
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        WavesDev.HandleDeviceEvent(e.adevice);
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:

@@ -26,13 +26,17 @@ TSdlWaves::~TSdlWaves()
 bool TSdlWaves::TryOpen()
 {
     if (Opened) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Error = SDL_GetError();
-        return false;
+    ++Attempts;
+    if (!AudioInitialised) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Error = SDL_GetError();
+            return false;
+        }
+        AudioInitialised = true;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0 && Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+    // One try: the mixer lets the device change rate and channels itself.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(kChannels);
@@ -58,27 +62,51 @@ bool TSdlWaves::TryOpen()
         else Error = std::string("wave ") + kWaves[i].Name + ": " + Mix_GetError();
     }
     Opened = true;
+    if (OnOpened) OnOpened();
     return true;
 }
 
 void TSdlWaves::Initialize()
 {
+    if (Reported) return;
     Reported = true;
-    if (TryOpen()) return;
+    if (Opened || (Attempts == 0 && TryOpen())) return;
     throw EGameError(Sjis(u8"サウンドデバイスを開けません（") + Error + Sjis(u8"）。音なしで続けます。"));
 }
 
-void TSdlWaves::Close()
+void TSdlWaves::CloseDevice()
 {
     if (!Opened) return;
+    if (OnClosing) OnClosing();
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (TWaveSlot& slot : Slots)
         if (slot.Chunk) Mix_FreeChunk(slot.Chunk);
     Slots.clear();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Opened = false;
+}
+
+void TSdlWaves::Close()
+{
+    CloseDevice();
+    if (AudioInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        AudioInitialised = false;
+    }
+}
+
+void TSdlWaves::HandleDeviceEvent(const SDL_AudioDeviceEvent& e)
+{
+    if (e.iscapture) return;
+    if (e.type == SDL_AUDIODEVICEADDED) {
+        TryOpen();
+        return;
+    }
+    // SDL reports the loss of an open device only: ours.
+    if (e.type != SDL_AUDIODEVICEREMOVED || !Opened) return;
+    CloseDevice();
+    TryOpen();   // another device may be the default now; if not, the next one to appear
 }
 
 void TSdlWaves::Play(std::string_view name)
@@ -109,14 +137,32 @@ int TSdlWaves::PlayingCount() const
     return Opened ? Mix_Playing(-1) : 0;
 }
 
+TSdlMusic::TSdlMusic(TSdlWaves& device) : Device(device)
+{
+    Device.OnClosing = [this] { Release(); };
+    Device.OnOpened = [this] {
+        if (!Path.empty() && !Music) PlayLooped(std::string(Path));
+    };
+}
+
 TSdlMusic::~TSdlMusic()
 {
     Stop();
+    Device.OnClosing = nullptr;
+    Device.OnOpened = nullptr;
+}
+
+void TSdlMusic::Release()
+{
+    if (!Music) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(Music);
+    Music = nullptr;
 }
 
 bool TSdlMusic::PlayLooped(const std::string& path)
 {
-    if (!Device.TryOpen()) return false;
+    if (!Device.Initialized()) return false;
     Mix_Music* music = Mix_LoadMUS(FileNameToUtf8(path).c_str());
     if (!music) return false;
     if (Mix_PlayMusic(music, -1) != 0) {
@@ -125,12 +171,14 @@ bool TSdlMusic::PlayLooped(const std::string& path)
     }
     if (Music) Mix_FreeMusic(Music);   // the old one was halted by the new start
     Music = music;
+    Path = path;
     Mix_VolumeMusic(kMusicVolume);
     return true;
 }
 
 void TSdlMusic::Stop()
 {
+    Path.clear();
     if (!Music) return;
     if (Device.Initialized()) Mix_HaltMusic();
     Mix_FreeMusic(Music);
