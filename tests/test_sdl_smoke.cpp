@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -264,6 +265,41 @@ TEST(SdlBackend, OpensWindowDrawsAndPresents)
     display.Initialize();
     EXPECT_FALSE(display.IsFullScreenNow());
     display.Flip();
+}
+
+TEST(SdlBackend, AStillPictureIsPresentedOnceUntilSomethingChanges)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TDisplay& display = backend.Display();
+    display.Initialize();
+    backend.ShowWindow();
+    display.BackBuffer().Fill(3);
+    display.Flip();
+    const uint32_t first = backend.Video().PresentCount();
+    struct Step { const char* what; std::function<void()> change; uint32_t presents; };
+    const std::vector<Step> steps = {
+        {"the same picture on the other page", [&] { display.BackBuffer().Fill(3); }, 0},
+        {"one pixel differs", [&] { display.BackBuffer().Fill(3); display.BackBuffer().Line(5)[5] = 4; }, 1},
+        {"the same again", [&] { display.BackBuffer().Fill(3); display.BackBuffer().Line(5)[5] = 4; }, 0},
+        {"a palette entry differs", [&] {
+             display.BackBuffer().Fill(3);
+             display.BackBuffer().Line(5)[5] = 4;
+             display.CurrentPalette().Entries[200].R ^= 1;
+         }, 1},
+        {"the window needs painting", [&] {
+             display.BackBuffer().Fill(3);
+             display.BackBuffer().Line(5)[5] = 4;
+             backend.Video().Invalidate();
+         }, 1},
+    };
+    uint32_t before = first;
+    for (const Step& step : steps) {
+        step.change();
+        display.Flip();
+        EXPECT_EQ(backend.Video().PresentCount() - before, step.presents) << step.what;
+        before = backend.Video().PresentCount();
+    }
 }
 
 TEST(SdlBackend, PlaysAWaveWhenSoundOpens)

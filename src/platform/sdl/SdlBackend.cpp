@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr uint32_t kIdlePresentMs = 16;   // while no frame runs the picture is still shown 60 times a second
+// While nothing runs the loop sleeps until an event comes, at most this long (tooltips and other
+// timed widgets need a pass now and then); a little after a change, so the widgets settle.
+constexpr uint32_t kIdleWaitMs = 50;
+constexpr uint32_t kSettleWaitMs = 16;
 
 // The face of the form's widgets.
 std::string WidgetFontFile(TDisplay& display)
@@ -176,6 +179,11 @@ void TSdlBackend::HandleEvent(const SDL_Event& e, bool modal)
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActive(false);
         else if (e.window.event == SDL_WINDOWEVENT_CLOSE) QuitRequested = true;
+        else VideoDev.Invalidate();   // shown, exposed, moved, resized, restored: paint it again
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        VideoDev.Invalidate();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -308,7 +316,8 @@ void TSdlBackend::RunModal(const std::function<bool()>& drawBox)
         if (OnModalPass) OnModalPass(pass);
         PumpEvents(true);
         BuildWidgets(&drawBox, &open);
-        DisplayDev.PresentAgain();
+        const bool shown = DisplayDev.PresentAgain();
+        if (open) SDL_WaitEventTimeout(nullptr, static_cast<int>(shown ? kSettleWaitMs : kIdleWaitMs));
     }
     if (--ModalDepth == 0) SDL_StopTextInput();
     // The lists drawn last hold the box: build them once more without it.
@@ -347,23 +356,19 @@ void TSdlBackend::Run(TFormHost& form)
         // An open menu holds the frames, as the menu loop of a window does.
         if (MenuWasOpen && !GuiDev.MenuOpen()) RestartLag();
         MenuWasOpen = GuiDev.MenuOpen();
-        const uint32_t presents = VideoDev.PresentCount();
+        const uint64_t frames = form.Timer().Frames();
         if (!MenuWasOpen) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
-        if (VideoDev.PresentCount() != presents) continue;
+        if (form.Timer().Frames() != frames) continue;   // a frame ran and presented what changed
 
-        // No frame showed a picture: keep the last one (and the widgets) on the screen.
-        const uint32_t now = SDL_GetTicks();
-        const uint32_t since = now - VideoDev.LastPresentTick();
-        if (WindowDev.Minimized()) {
-            SDL_WaitEventTimeout(nullptr, 50);
-        } else if (since >= kIdlePresentMs) {
-            DisplayDev.PresentAgain();
-        } else {
-            uint32_t wait = kIdlePresentMs - since;
-            if (form.Timer().Enabled() && form.Timer().AppActive() && !GuiDev.MenuOpen())
-                wait = std::min(wait, form.Timer().TimeToNext(now));
-            if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-        }
+        // No frame ran: show what changed in the widgets, then sleep until the next frame is due
+        // or an event comes. mended: an unchanged picture is not presented again and again, and
+        // nothing spins while waiting.
+        bool shown = false;
+        if (!WindowDev.Minimized()) shown = DisplayDev.PresentAgain();
+        uint32_t wait = shown ? kSettleWaitMs : kIdleWaitMs;
+        if (form.Timer().Enabled() && form.Timer().AppActive() && !GuiDev.MenuOpen())
+            wait = std::min(wait, form.Timer().TimeToNext(SDL_GetTicks()));
+        if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }
     Guarded([&] { form.FormDestroy(); });
     Form = nullptr;

@@ -20,12 +20,12 @@ void TSdlDisplay::UpdatePalette()
     PresentWidgets();
 }
 
-void TSdlDisplay::PresentAgain()
+bool TSdlDisplay::PresentAgain()
 {
-    PresentWidgets();
+    return PresentWidgets();
 }
 
-void TSdlDisplay::PresentWidgets()
+bool TSdlDisplay::PresentWidgets()
 {
-    Video.Present(Gui ? Gui->DrawDataFor(Video.TargetHeight()) : nullptr);
+    return Video.Present(Gui ? Gui->DrawDataFor(Video.TargetHeight()) : nullptr);
 }

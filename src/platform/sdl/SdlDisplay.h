@@ -17,8 +17,9 @@ public:
 
     // Shows the front page again through the current palette.
     void UpdatePalette() override;
-    // Shows the last picture again with the widgets as they are now (while no frame runs).
-    void PresentAgain();
+    // Shows the last picture again with the widgets as they are now (while no frame runs);
+    // false when nothing changed, so nothing was presented.
+    bool PresentAgain();
 
 protected:
     void CreateSurface(bool fullScreen) override;
@@ -26,7 +27,7 @@ protected:
     void Present(const TSurface& page, const TPalette& palette) override;
 
 private:
-    void PresentWidgets();
+    bool PresentWidgets();
 
     TSdlVideo& Video;
     TSdlGui* Gui = nullptr;

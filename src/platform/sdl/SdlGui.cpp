@@ -527,6 +527,7 @@ void TSdlGui::DrawPaintBox(TPanelModel& panel, int top)
     const TSurface& picture = panel.PaintBoxPicture;
     if (panel.PaintBoxVersion != PaintVersion) {
         PaintVersion = panel.PaintBoxVersion;
+        Video.Invalidate();   // the same draw lists show a new picture
         if (PaintTexture && (PaintWidth != picture.Width() || PaintHeight != picture.Height())) {
             SDL_DestroyTexture(PaintTexture);
             PaintTexture = nullptr;

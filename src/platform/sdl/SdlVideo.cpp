@@ -4,6 +4,7 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "SdlWindow.h"
@@ -17,10 +18,6 @@ TSdlVideo::TSdlVideo(TSdlWindow& window) : Win(window)
                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!Render) Render = SDL_CreateRenderer(Win.Handle(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!Render) throw EGameError(std::string("SDL_CreateRenderer: ") + SDL_GetError());
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(Render, &info);
-    HasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    PaceByClock = !HasVsync;
 
     GameTexture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kGameWidth,
                                     kGameHeight);
@@ -77,11 +74,20 @@ void TSdlVideo::EnsureTarget()
         SDL_SetTextureBlendMode(Target, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(Target, SDL_ScaleModeNearest);
     }
+    Stale = true;
 }
 
 void TSdlVideo::UploadPage(const TSurface& page, const TPalette& palette)
 {
     if (page.Width() != kGameWidth || page.Height() != kGameHeight) return;
+    // A still picture (the briefing, a pause) is converted and presented once, not every frame.
+    const std::vector<uint8_t>& data = page.Data();
+    if (data == ShownPage && std::equal(std::begin(palette.Entries), std::end(palette.Entries),
+                                        std::begin(ShownPalette.Entries)))
+        return;
+    ShownPage = data;
+    ShownPalette = palette;
+    PageChanged = true;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(GameTexture, nullptr, &pixels, &pitch) != 0) return;
@@ -130,45 +136,59 @@ bool TSdlVideo::WindowToTarget(int x, int y, float& tx, float& ty) const
 void TSdlVideo::Pace()
 {
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    // Without vertical sync: 60 presents a second. With a vsync that does not wait (a virtual X
-    // server), a little faster, so that should the waiting come back it still sets the pace.
-    const uint64_t interval = freq / (HasVsync ? 75 : 60);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (PaceByClock && LastPresentCounter != 0 && now - LastPresentCounter < interval) {
+    const uint64_t interval = freq / kMaxPresentsPerSecond;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    // Whole milliseconds of sleep, never a spin: a present a little early does no harm.
+    if (LastPresentCounter != 0 && now - LastPresentCounter < interval) {
         const uint64_t waitMs = (interval - (now - LastPresentCounter)) * 1000 / freq;
         if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-        while (SDL_GetPerformanceCounter() - LastPresentCounter < interval) {
-        }
-        now = SDL_GetPerformanceCounter();
     }
-    if (HasVsync && !PaceByClock && LastPresentCounter != 0) {
-        if (now - LastPresentCounter < freq / 300) {
-            if (++FastPresents >= 30) PaceByClock = true;
-        } else {
-            FastPresents = 0;
-        }
-    }
-    LastPresentCounter = now;
+    LastPresentCounter = SDL_GetPerformanceCounter();
 }
 
-void TSdlVideo::PresentedIn(uint64_t ticks)
+namespace {
+
+// A digest of what the widgets draw: their vertices, indices, clip rectangles and textures.
+uint64_t DigestOf(const ImDrawData* widgets)
 {
-    // The vsync waits again (the present itself blocks): leave the pace to it.
-    if (!HasVsync || !PaceByClock) return;
-    if (ticks > SDL_GetPerformanceFrequency() / 500) {
-        if (++BlockingPresents >= 10) {
-            PaceByClock = false;
-            FastPresents = 0;
-            BlockingPresents = 0;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
         }
-    } else {
-        BlockingPresents = 0;
+        for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    };
+    if (!widgets) return 0;
+    for (int n = 0; n < widgets->CmdListsCount; ++n) {
+        const ImDrawList* list = widgets->CmdLists[n];
+        mix(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.TextureId, sizeof cmd.TextureId);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+            mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+        }
     }
+    return h | 1;
 }
 
-void TSdlVideo::Present(ImDrawData* widgets)
+}  // namespace
+
+bool TSdlVideo::Present(ImDrawData* widgets)
 {
     EnsureTarget();
+    const uint64_t digest = DigestOf(widgets);
+    if (!Stale && !PageChanged && digest == ShownWidgets) return false;
+    Stale = false;
+    PageChanged = false;
+    ShownWidgets = digest;
     if (Target) {
         SDL_SetRenderTarget(Render, Target);
         SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
@@ -183,9 +203,8 @@ void TSdlVideo::Present(ImDrawData* widgets)
     const SDL_Rect dest = Destination();
     SDL_RenderCopy(Render, Target ? Target : GameTexture, nullptr, &dest);
     Pace();
-    const uint64_t before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(Render);
-    PresentedIn(SDL_GetPerformanceCounter() - before);
     LastPresentMs = SDL_GetTicks();
     ++Presents;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Surface.h"
 
@@ -39,11 +40,17 @@ public:
     void SetFullScreen(bool on);
     bool FullScreen() const;
 
-    // Converts an 8-bit page through its palette into the game texture.
+    // Converts an 8-bit page through its palette into the game texture (unless it is the
+    // picture already there).
     void UploadPage(const TSurface& page, const TPalette& palette);
     // Draws the game texture and the widgets' draw lists into the target, scales it into the
-    // window and presents. Without vertical sync the presents are paced to 60 per second.
-    void Present(ImDrawData* widgets);
+    // window and presents; nothing when neither the picture nor the widgets changed since the
+    // last present and the window needs no repaint. Presents never come faster than
+    // kMaxPresentsPerSecond, waiting without spinning. False when nothing was presented.
+    bool Present(ImDrawData* widgets);
+    // The window must be painted again at the next present (exposed, resized, a texture changed).
+    void Invalidate() { Stale = true; }
+    static constexpr int kMaxPresentsPerSecond = 75;
 
     // Where the target lands in the window, in window pixels.
     SDL_Rect Destination() const;
@@ -56,7 +63,6 @@ public:
 private:
     void EnsureTarget();
     void Pace();
-    void PresentedIn(uint64_t ticks);
 
     TSdlWindow& Win;
     SDL_Renderer* Render = nullptr;
@@ -65,10 +71,11 @@ private:
     int TargetTextureHeight = 0;
     int MenuHeight = 0;
     bool MenuWanted = true;
-    bool HasVsync = false;
-    int FastPresents = 0;          // presents in a row that came quicker than a refresh
-    int BlockingPresents = 0;      // presents in a row that waited for the display
-    bool PaceByClock = false;
+    bool Stale = true;             // the window needs painting whatever the picture
+    bool PageChanged = true;       // the game texture holds a new picture since the last present
+    std::vector<uint8_t> ShownPage;     // the picture in the game texture, and its palette
+    TPalette ShownPalette;
+    uint64_t ShownWidgets = 0;     // a digest of the widgets' draw lists last presented
     uint64_t LastPresentCounter = 0;
     uint32_t LastPresentMs = 0;
     uint32_t Presents = 0;
