@@ -10,6 +10,7 @@
 #include "SpriteClasses/Camera.h"
 #include "SpriteClasses/Player.h"
 #include "platform/headless/Headless.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
 
     void SetUp() override
     {
-        Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
+        AddSpritePictures(Form.ImageList);
         Form.Scene = 4;
         Form.LoadoutGunRounds = 100;
         SetRandSeed(3);
@@ -30,9 +31,6 @@ protected:
     void TearDown() override
     {
         Form.SpriteEngine.Clear();
-        PlayerSprite = nullptr;
-        CameraSprite = nullptr;
-        ControlsActive = false;
     }
 
     TPlayer& Fly(int32_t heading)

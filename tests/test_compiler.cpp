@@ -16,6 +16,8 @@
 #include "Level/Mission.h"
 #include "platform/Forms.h"
 #include "platform/Text.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,27 +25,10 @@ namespace fs = std::filesystem;
 
 std::string S(const char8_t* utf8) { return Utf8ToCp932(reinterpret_cast<const char*>(utf8)); }
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct TRecordingDialogs : TDialogs {
-    bool ExecuteOpen(TOpenDialogModel&) override { return false; }
-    void MessageBox(const std::string& text, const std::string&) override { Boxes.push_back(text); }
-    std::vector<std::string> Boxes;
-};
-
 class CompilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() /
-              ("movrak_msr_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
         SetIniBaseDir(Dir.string());
         // The ground map every compiled mission takes from "1.mis".
         auto ground = std::make_unique<MissionRecord>();
@@ -53,12 +38,6 @@ protected:
         SaveMission(*ground, (Dir / "1.mis").string());
         Record = std::make_unique<MissionRecord>();
     }
-    void TearDown() override
-    {
-        SetIniBaseDir("");
-        fs::remove_all(Dir);
-    }
-
     std::string Script(const std::string& body, const char* name = "test.msr") const
     {
         const std::string path = (Dir / name).string();
@@ -73,7 +52,8 @@ protected:
         return BlockText(copy.BriefingText);
     }
 
-    fs::path Dir;
+    TTempDir Temp{"movrak_msr"};
+    const fs::path Dir = Temp.Path();
     std::unique_ptr<MissionRecord> Record;
     TRecordingDialogs Dialogs;
 };

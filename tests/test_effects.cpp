@@ -17,15 +17,9 @@
 #include "SpriteClasses/Player.h"
 #include "SpriteClasses/Rocket.h"
 #include "platform/headless/Headless.h"
+#include "support/TempDir.h"
 
 namespace {
-
-std::string FreshDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "movrak_effects_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern + "/";
-}
 
 template <class T>
 std::vector<T*> AllOf(const TSpriteEngine& engine)
@@ -38,20 +32,17 @@ std::vector<T*> AllOf(const TSpriteEngine& engine)
 
 class Effects : public ::testing::Test {
 protected:
-    Effects() : Dir(FreshDir()), Backend(Dir), Form(Backend)
+    Effects() : Backend(Dir.Str()), Form(Backend)
     {
         Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
         Screen.SetSize(640, 480);
         Form.SpriteEngine.SetSurface(&Screen);
         SetRandSeed(4242);
         Form.Score = 0;
-        PlayerSprite = nullptr;
     }
     ~Effects() override
     {
         Form.SpriteEngine.Clear();
-        PlayerSprite = nullptr;
-        std::filesystem::remove_all(Dir);
     }
 
     TSpriteEngine& Engine() { return Form.SpriteEngine; }
@@ -102,7 +93,7 @@ protected:
 
     int Plays(const std::string& wave) const { return Backend.WavesDev.CountOf(wave); }
 
-    std::string Dir;
+    TTempDir Dir{"movrak_effects"};
     THeadlessBackend Backend;
     TMainForm Form;
     TSurface Screen;

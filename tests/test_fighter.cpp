@@ -3,7 +3,7 @@
 #include <set>
 
 #include "SpriteClasses/Bomb.h"
-#include "UnitWorld.h"
+#include "support/UnitWorld.h"
 
 namespace {
 

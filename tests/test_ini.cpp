@@ -14,6 +14,7 @@
 #include "IniUnit/IniUnit.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,14 +24,8 @@ class IniTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() /
-              ("movrak_ini_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
         Path = (Dir / "test.ini").string();
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     void Write(const std::string& bytes) const
     {
@@ -44,7 +39,8 @@ protected:
         return s.str();
     }
 
-    fs::path Dir;
+    TTempDir Temp{"movrak_ini"};
+    const fs::path Dir = Temp.Path();
     std::string Path;
 };
 
@@ -196,7 +192,6 @@ TEST_F(IniTest, BareNamesAreTakenFromTheBaseFolder)
     IniWriteString("movrak.ini", "missions", "2", "48213");
     EXPECT_EQ(IniReadString((Dir / "movrak.ini").string(), "missions", "2", "0"), "48213");
     EXPECT_EQ(IniReadString("movrak.ini", "missions", "2", "0"), "48213");
-    SetIniBaseDir("");
 }
 
 TEST_F(IniTest, FailedWriteRaisesTheMessageAndKeepsTheOldFile)

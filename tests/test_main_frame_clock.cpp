@@ -1,5 +1,5 @@
 // The game's own 60 Hz clock under displays of other refresh rates: the same game everywhere.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The HUD, the radar and the wide map.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "Main/MainRules.h"
 

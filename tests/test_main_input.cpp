@@ -1,5 +1,5 @@
 // Keys, the input-device mapping and the pause.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The menu bar: items, mission selection and unlocks, the script compile, score log, web page, music.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "Main/MainRules.h"
 

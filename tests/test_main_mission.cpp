@@ -1,5 +1,5 @@
 // The mission scene: its start, the win and defeat rules, unlocks and the score log; the set-up.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "DDUtls/DDUtls.h"
 #include "Main/MainRules.h"

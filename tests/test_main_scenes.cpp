@@ -1,5 +1,5 @@
 // The scene machine, the frame loop, the briefing and the fade.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 namespace {
 

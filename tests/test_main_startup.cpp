@@ -1,5 +1,5 @@
 // Start-up, settings, the debris images, the window caption, the display mode and the error log.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -16,29 +16,15 @@
 #include "platform/Forms.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRecordingDialogs : TDialogs {
-    bool ExecuteOpen(TOpenDialogModel&) override { return false; }
-    void MessageBox(const std::string& text, const std::string&) override { Boxes.push_back(text); }
-    std::vector<std::string> Boxes;
-};
-
 class MissionFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() /
-              ("movrak_mis_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string PathOf(const char* name) const { return (Dir / name).string(); }
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
@@ -51,7 +37,8 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path Dir;
+    TTempDir Temp{"movrak_mis"};
+    const fs::path Dir = Temp.Path();
 };
 
 std::string ExpectedLoadMessage(const std::string& fileName)

@@ -1,6 +1,6 @@
 // The player's options: [OPTIONS] kept and read back, bad values, the bindings through the key
 // events and the input device, the briefing's take-off keys, the mark on the current mission.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "IniUnit/IniUnit.h"
 #include "Main/Options.h"

@@ -42,9 +42,6 @@ protected:
     void TearDown() override
     {
         Form.SpriteEngine.Clear();
-        PlayerSprite = nullptr;
-        CameraSprite = nullptr;
-        ControlsActive = false;
     }
 
     // The set-up the main game scene start gives: heading 315, full throttle, the start course.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "SpriteClasses/PixelMath.h"
-#include "UnitWorld.h"
+#include "support/UnitWorld.h"
 
 namespace {
 

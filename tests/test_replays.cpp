@@ -1,5 +1,5 @@
 // Recording a mission and playing it back gives the same mission, frame for frame.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "Replay/ReplayFile.h"
 

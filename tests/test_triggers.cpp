@@ -2,7 +2,7 @@
 // (units at a place while a watched count stays at or below a limit).
 #include <cstring>
 
-#include "UnitWorld.h"
+#include "support/UnitWorld.h"
 
 namespace {
 

@@ -17,15 +17,9 @@
 #include "SpriteClasses/Rocket.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/headless/Headless.h"
+#include "support/TempDir.h"
 
 namespace {
-
-std::string FreshDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "movrak_weapons_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern + "/";
-}
 
 template <class T>
 std::vector<T*> AllOf(const TSpriteEngine& engine)
@@ -38,20 +32,17 @@ std::vector<T*> AllOf(const TSpriteEngine& engine)
 
 class Weapons : public ::testing::Test {
 protected:
-    Weapons() : Dir(FreshDir()), Backend(Dir), Form(Backend)
+    Weapons() : Backend(Dir.Str()), Form(Backend)
     {
         Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
         Screen.SetSize(640, 480);
         Form.SpriteEngine.SetSurface(&Screen);
         SetRandSeed(20261218);
         Form.Score = 0;
-        PlayerSprite = nullptr;
     }
     ~Weapons() override
     {
         Form.SpriteEngine.Clear();
-        PlayerSprite = nullptr;
-        std::filesystem::remove_all(Dir);
     }
 
     TSpriteEngine& Engine() { return Form.SpriteEngine; }
@@ -117,7 +108,7 @@ protected:
 
     int Plays(const std::string& wave) const { return Backend.WavesDev.CountOf(wave); }
 
-    std::string Dir;
+    TTempDir Dir{"movrak_weapons"};
     THeadlessBackend Backend;
     TMainForm Form;
     TSurface Screen;

@@ -1,6 +1,6 @@
 # The seven built-in missions played through with the recorded keys of tests/missions (recorded by
-# the autopilot, tools/autopilot; see tests/missions/README.md): each recorded run must be won,
-# and doing nothing for six minutes must not win any mission.
+# the autopilot, tools/autopilot; see tests/missions/README.md): each recorded run must end as its
+# stored JSON says, won, and doing nothing for six minutes must not win any mission.
 set(MISSION_INPUTS ${CMAKE_CURRENT_SOURCE_DIR}/missions)
 set(MISSION_RUNS_WORK ${CMAKE_CURRENT_BINARY_DIR}/mission_runs)
 set(MISSION_RUN_SEED 1)
@@ -21,12 +21,11 @@ set_tests_properties(missions.folders PROPERTIES FIXTURES_SETUP MissionRuns)
 foreach(m tair tgnd 1 2 3 4 5)
     foreach(d 0 1 2)
         add_test(NAME missions.${m}_d${d}.won
-            COMMAND $<TARGET_FILE:movrak-sim> ${GAME_DIR}/${m}.mis --dir ${MISSION_RUNS_WORK}/${m}_d${d}
-                    --difficulty ${d} --seed ${MISSION_RUN_SEED} --frames 15000
-                    --input ${MISSION_INPUTS}/${m}_d${d}.input)
-        set_tests_properties(missions.${m}_d${d}.won PROPERTIES
-            FIXTURES_REQUIRED MissionRuns TIMEOUT 120
-            PASS_REGULAR_EXPRESSION "\"outcome\": *\"won\"")
+            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:movrak-sim> -DMISSION_FILE=${GAME_DIR}/${m}.mis
+                    -DDIR=${MISSION_RUNS_WORK}/${m}_d${d} -DDIFFICULTY=${d} -DSEED=${MISSION_RUN_SEED}
+                    -DINPUT=${MISSION_INPUTS}/${m}_d${d}.input -DEXPECTED=${MISSION_INPUTS}/${m}_d${d}.json
+                    -P ${MISSION_INPUTS}/expect.cmake)
+        set_tests_properties(missions.${m}_d${d}.won PROPERTIES FIXTURES_REQUIRED MissionRuns TIMEOUT 120)
     endforeach()
     # No key at all for six minutes of play (22500 frames of 16 ms).
     add_test(NAME missions.${m}_idle.not_won

@@ -18,6 +18,7 @@
 #include "SpriteClasses/Player.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/headless/Headless.h"
+#include "support/TempDir.h"
 
 // Kept in a namespace of its own: other test files have helpers of their own.
 namespace unit_world {
@@ -42,11 +43,7 @@ public:
         Form.LoadoutRockets = 2;
         SetRandSeed(seed);
     }
-    ~TUnitWorld()
-    {
-        Form.SpriteEngine.Clear();
-        PlayerSprite = nullptr;
-    }
+    ~TUnitWorld() { Form.SpriteEngine.Clear(); }
 
     TSpriteEngine& Engine() { return Form.SpriteEngine; }
 
@@ -154,11 +151,11 @@ private:
         return images.Form.ImageList;
     }
 
+    // One folder for every world of the run: a unit world writes no file.
     static std::string WorldDir()
     {
-        const auto dir = std::filesystem::path(testing::TempDir()) / "movrak_units";
-        std::filesystem::create_directories(dir);
-        return dir.string();
+        static const TTempDir dir("movrak-units");
+        return dir.Str();
     }
 };
 

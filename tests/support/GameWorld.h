@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,40 +24,8 @@
 #include "SpriteClasses/Player.h"
 #include "platform/Text.h"
 #include "platform/headless/Headless.h"
-
-namespace fs = std::filesystem;
-
-inline std::string ReadAll(const fs::path& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const fs::path& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-}
-
-// The lines of a CR LF file (without the line ends).
-inline std::vector<std::string> CrLfLines(const fs::path& path)
-{
-    std::vector<std::string> lines;
-    const std::string all = ReadAll(path);
-    size_t start = 0;
-    while (start < all.size()) {
-        const size_t end = all.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(all.substr(start));
-            break;
-        }
-        lines.push_back(all.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
+#include "support/Globals.h"
+#include "support/TempDir.h"
 
 // The name of the first briefing picture of the generated mapimg.dat.
 inline std::string FirstBriefingPicture()
@@ -108,49 +73,31 @@ inline TUnitEntry EmptyEntry()
 
 class TGameDir {
 public:
-    TGameDir()
+    TGameDir() : Folder("movrak-main"), Path(Folder.Path())
     {
-        static std::atomic<int> counter{0};
-        Path = fs::temp_directory_path() /
-               ("movrak-main-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(Path);
-        fs::create_directories(Path);
-        try {
-            fs::copy_file(fs::path(MOVRAK_GAME_DIR) / "img.dat", Path / "img.dat");
-            fs::copy_file(fs::path(MOVRAK_GAME_DIR) / "mapimg.dat", Path / "mapimg.dat");
-            Save("tair.mis", *SmallMission("tair briefing"));
-        } catch (...) {
-            std::error_code ec;
-            fs::remove_all(Path, ec);
-            throw;
-        }
+        fs::copy_file(fs::path(MOVRAK_GAME_DIR) / "img.dat", Path / "img.dat");
+        fs::copy_file(fs::path(MOVRAK_GAME_DIR) / "mapimg.dat", Path / "mapimg.dat");
+        Save("tair.mis", *SmallMission("tair briefing"));
     }
-    ~TGameDir()
-    {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    std::string Str() const { return Path.string() + "/"; }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
+    std::string Str() const { return Folder.Str(); }
+    std::string File(const std::string& name) const { return Folder.File(name); }
     void Save(const std::string& name, const MissionRecord& record) const
     {
         fs::create_directories((Path / name).parent_path());
         SaveMission(record, File(name));
     }
-    fs::path Path;
+
+private:
+    TTempDir Folder;
+
+public:
+    const fs::path Path;
 };
 
 // The program: the form on the headless back end in its own game folder.
 class TGame {
 public:
     TGame() : Backend(Dir.Str()) {}
-    ~TGame()
-    {
-        Form.reset();
-        PlayerSprite = nullptr;
-        CameraSprite = nullptr;
-        ControlsActive = false;
-    }
 
     // Creates the form, runs FormCreate and activates the application.
     void Start()
@@ -166,9 +113,7 @@ public:
         Form->FormClose();
         Form->FormDestroy();
         Form.reset();
-        PlayerSprite = nullptr;
-        CameraSprite = nullptr;
-        ControlsActive = false;
+        ResetGameGlobals();
     }
     uint64_t FramesRun() const { return Form->DXTimer.Frames(); }
     int Frames(int n, uint32_t step = 16)
