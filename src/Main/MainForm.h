@@ -22,6 +22,9 @@ class TFighter;
 class TnoFighter;
 struct TPlayerSetup;
 
+// The scenes of the scene machine (Scene, NextScene; 0 is none). The numbers are the game's own.
+enum TScene : uint8_t { scNone = 0, scStart = 1, scBriefing = 2, scMission = 4, scSuccess = 5, scFailure = 6 };
+
 // The four unlock numbers of the missions keys "2" to "5" (written on success, compared by the menu).
 constexpr int kMissionUnlock[4] = {48213, 71905, 26537, 93164};
 
@@ -62,8 +65,8 @@ public:
     bool DifficultyClamped = false;    // the stored DIFFICULTY was outside 0..2 and was clamped
 
     // ---- Scene machine ----
-    uint8_t Scene = 0;
-    uint8_t NextScene = 0;
+    uint8_t Scene = scNone;
+    uint8_t NextScene = scNone;
     int32_t SceneFrame = 0;
     int32_t MoveCount = 0;
     bool FixedTimeStep = false;

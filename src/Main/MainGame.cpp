@@ -15,7 +15,7 @@
 #include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
 
-bool TMainForm::PlayerActive() const { return ControlsActive && PlayerSprite && PlayerSprite->FlightState >= 0; }
+bool TMainForm::PlayerActive() const { return ControlsActive && PlayerSprite && PlayerSprite->FlightState >= fsLevel; }
 
 void TMainForm::StartMainScene()
 {
@@ -38,7 +38,7 @@ void TMainForm::StartMainScene()
 
     if (!LoadMission(MissionFileName, CurrentMission, &Backend.Dialogs())) {
         // Our choice: the box has been shown; back to the briefing still on the panel.
-        Scene = 2;
+        Scene = scBriefing;
         Advents.AdventIndex = 0;
         SceneFrame = 0;
         Advents.ResetAdvents(-2);
@@ -56,7 +56,7 @@ void TMainForm::StartMainScene()
     setup.Z = 10;
     setup.StateTime = 0;
     setup.Spare = 0;
-    setup.FlightState = 0;
+    setup.FlightState = fsLevel;
     setup.Firing = false;
     setup.Heading = 315;
     static const int32_t kHitPoints[3] = {500, 350, 200};
@@ -95,7 +95,7 @@ void TMainForm::MainSceneFrame()
 {
     if (MissionFailed) {
         if (FailTimer > 6000) {
-            NextScene = 6;
+            NextScene = scFailure;
             FadeScreen({0, 0, 0}, 1000);
             Backend.Clock().Sleep(200);
         } else {
@@ -104,7 +104,7 @@ void TMainForm::MainSceneFrame()
     }
     if (MissionWon) {
         if (WinTimer > 6000) {
-            NextScene = 5;
+            NextScene = scSuccess;
             FadeScreen({0, 0, 0}, 1000);
             Backend.Clock().Sleep(200);
             WriteSuccessRecord();
@@ -117,7 +117,7 @@ void TMainForm::MainSceneFrame()
     SpriteEngine.Move(MoveCount);
     SpriteEngine.Dead();
     Advents.ReleaseAdvents(SpriteEngine, SceneFrame);
-    if (NextScene == 0) SpriteEngine.Draw();
+    if (NextScene == scNone) SpriteEngine.Draw();
     ++SceneFrame;
     DrawPauseMark();
     CheckPursuit();

@@ -2,13 +2,9 @@
 #include "Main/MainForm.h"
 #include "Main/MainTexts.h"
 #include "SpriteClasses/Player.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
-
-enum : int {
-    vkEnter = 13, vkPause = 19, vkEsc = 27, vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40,
-    vkB = 66, vkC = 67, vkF = 70, vkM = 77, vkP = 80, vkV = 86, vkF7 = 118
-};
 
 bool IsControlKey(int key)
 {
@@ -48,16 +44,16 @@ void TMainForm::GameKeyDown(int key, TShiftState shift)
         if (BriefingKey(key, shift, true)) return;
         // Several of these may act on one key.
         if (IsControlKey(key)) Control(key, true);
-        if ((Scene == 4 && key == vkPause) || key == vkP) GamePauseClick();
+        if ((Scene == scMission && key == vkPause) || key == vkP) GamePauseClick();
         if (key == vkM) WideMapVisible = !WideMapVisible;
         if (key == vkF) {
             WingmanSignal = !WingmanSignal;
             HQMessage = WingmanSignal ? MainTexts().FollowMe : MainTexts().Scatter;
             HQMessageAge = 0;
         }
-        if (key == vkEsc && Scene == 4) {
+        if (key == vkEsc && Scene == scMission) {
             Replays.EscAborted = true;
-            NextScene = 6;
+            NextScene = scFailure;
             FadeScreen({0, 0, 0}, 1000);
             Backend.Clock().Sleep(200);
         }

@@ -11,6 +11,7 @@
 #include "Main/MainTexts.h"
 #include "Main/WindowTexts.h"
 #include "platform/Text.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void TMainForm::BuildMenus()
     GamePause = &pause;
     TMenuItem& exitItem = game.Add("EXit1", t.Exit);
     exitItem.ShortCutText = "Ctrl+Q";
-    exitItem.ShortCutKey = 'Q';
+    exitItem.ShortCutKey = vkQ;
     exitItem.ShortCutCtrl = true;
     exitItem.OnClick = handler(&TMainForm::EXit1Click);
 
@@ -67,7 +68,7 @@ void TMainForm::BuildMenus()
     TMenuItem& ground = options.Add("OptionDrawBgd", t.DrawGround);
     ground.Checked = true;
     ground.ShortCutText = "F2";
-    ground.ShortCutKey = 113;
+    ground.ShortCutKey = vkF2;
     ground.OnClick = handler(&TMainForm::OptionDrawBgdClick);
     OptionDrawBgd = &ground;
     TMenuItem& difficulty = options.Add("N4", t.DifficultyMenu);
@@ -101,7 +102,7 @@ void TMainForm::SelectMission(const std::string& fileName)
 {
     MissionFileName = ReadPath(fileName);
     Backend.Clock().Sleep(100);
-    StartScene(2);
+    StartScene(scBriefing);
 }
 
 void TMainForm::N10Click()
@@ -111,7 +112,7 @@ void TMainForm::N10Click()
     if (!Backend.Dialogs().ExecuteOpen(OpenDialog)) return;
     MissionFileName = OpenDialog.FileName;
     Backend.Clock().Sleep(100);
-    StartScene(2);
+    StartScene(scBriefing);
 }
 
 void TMainForm::N18Click()

@@ -43,7 +43,7 @@ bool TMainForm::GroundShown() const { return !OptionDrawBgd || OptionDrawBgd->Ch
 
 void TMainForm::CreatePlayer(const TPlayerSetup& setup)
 {
-    if (Scene != 4) return;   // only in the main game scene
+    if (Scene != scMission) return;   // only in the main game scene
     auto* player = new TPlayer(&SpriteEngine);
     player->X = setup.X;
     player->Y = setup.Y;

@@ -1,10 +1,10 @@
 // The player's options as the form keeps and applies them; the briefing's take-off keys; the
 // mark on the current mission.
 #include "Main/MainForm.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
-enum : int { vkEnter = 13, vkSpace = 32 };
 constexpr int kPadA = 1, kPadStart = 8;
 
 // The mission items of the game menu and their files.
@@ -44,7 +44,7 @@ bool TMainForm::BriefingKey(int key, TShiftState shift, bool down)
     const bool fresh = down && !KeysDown[key];
     KeysDown[key] = down;
     if (!fresh || shift.Alt || shift.Ctrl || (key != vkEnter && key != vkSpace)) return false;
-    if (Scene != 2 || !PanelModel.Visible) return false;
+    if (Scene != scBriefing || !PanelModel.Visible) return false;
     SpeedButton1Click();
     return true;
 }
@@ -52,7 +52,7 @@ bool TMainForm::BriefingKey(int key, TShiftState shift, bool down)
 void TMainForm::FormPadButton(int button, bool down)
 {
     Guarded([&] {
-        if (down && (button == kPadA || button == kPadStart) && Scene == 2 && PanelModel.Visible) SpeedButton1Click();
+        if (down && (button == kPadA || button == kPadStart) && Scene == scBriefing && PanelModel.Visible) SpeedButton1Click();
     });
 }
 

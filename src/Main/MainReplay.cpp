@@ -15,6 +15,7 @@
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
 #include "platform/Text.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 std::string Text(const char* utf8) { return Utf8ToCp932(utf8); }
 
 // The viewer's keys during a playback (virtual-key codes).
-constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32, kKeyP = 'P';
 
 fs::path FsPath(const std::string& cp932Path)
 {
@@ -155,8 +155,8 @@ void TMainForm::StartRecording()
 
 TReplayOutcome TMainForm::MissionOutcome(uint8_t nextScene) const
 {
-    if (nextScene == 5) return TReplayOutcome::Won;
-    if (nextScene == 6 && MissionFailed && !Replays.EscAborted) return TReplayOutcome::Failed;
+    if (nextScene == scSuccess) return TReplayOutcome::Won;
+    if (nextScene == scFailure && MissionFailed && !Replays.EscAborted) return TReplayOutcome::Failed;
     return TReplayOutcome::Aborted;
 }
 
@@ -239,8 +239,8 @@ bool TMainForm::StartPlayback(TReplay replay, bool paced)
     GamePause->Checked = info.PauseArmed;
     GamePause->Tag = 0;
     DXTimer.OnTimer = [this](int32_t lag) { PlaybackTick(lag); };
-    StartScene(4);
-    if (Scene != 4) {      // the mission's bytes did not load: the box has been shown
+    StartScene(scMission);
+    if (Scene != scMission) {      // the mission's bytes did not load: the box has been shown
         StopPlayback(false);
         return false;
     }
@@ -268,7 +268,7 @@ void TMainForm::PlaybackTick(int32_t lag)
         Replays.Delivering = false;
         // The recording's pause stopped the timer; its next inputs (which start it again) follow.
         if (!DXTimer.Enabled()) DXTimer.SetEnabled(true);
-        if (!more || Scene != 4) {
+        if (!more || Scene != scMission) {
             StopPlayback(true);
             return;
         }
@@ -303,7 +303,7 @@ void TMainForm::StopPlayback(bool reachedTheEnd)
             said += line;
         }
     }
-    if (Scene == 4) StartScene(2);        // a recording that stopped while the mission ran
+    if (Scene == scMission) StartScene(scBriefing);        // a recording that stopped while the mission ran
     if (!said.empty()) Backend.Dialogs().MessageBox(said, MainTexts().Title);
 }
 
@@ -314,9 +314,9 @@ void TMainForm::PlaybackKey(int key)
     case '2': Replays.Speed = 2; break;
     case '3': Replays.Speed = 4; break;
     case '4': Replays.Speed = 8; break;
-    case kKeyP:
-    case kKeySpace: Replays.Paused = !Replays.Paused; break;
-    case kKeyEsc: StopPlayback(false); break;
+    case vkP:
+    case vkSpace: Replays.Paused = !Replays.Paused; break;
+    case vkEsc: StopPlayback(false); break;
     default: break;
     }
 }
@@ -324,7 +324,7 @@ void TMainForm::PlaybackKey(int key)
 void TMainForm::ReplayKey(bool down, int key, bool shift, bool ctrl, bool alt)
 {
     // The window mode is the viewer's own: a recorded Alt+Enter changes nothing in the mission.
-    if (alt && key == kKeyEnter) return;
+    if (alt && key == vkEnter) return;
     const TShiftState state{shift, ctrl, alt};
     if (down)
         GameKeyDown(key, state);

@@ -111,7 +111,7 @@ TUnitEntry PursuerEntry(double playerX, double playerY, int32_t random640)
     entry.Y = ClampToInt32(WideRound(playerY - 480));
     static const TPoint route[5] = {{3150, 2662}, {4650, 3038}, {5662, 5231}, {3731, 5231}, {2719, 3056}};
     for (int i = 0; i < 5; ++i) {
-        entry.Subgoals[i].Order = 1;
+        entry.Subgoals[i].Order = soGoTo;
         entry.Subgoals[i].X = route[i].X;
         entry.Subgoals[i].Y = route[i].Y;
     }

@@ -16,28 +16,28 @@ constexpr int32_t kLabelReach = 1 << 16;
 
 void TMainForm::StartScene(uint8_t n)
 {
-    if (Scene == 4) MissionSceneEnds(n);
+    if (Scene == scMission) MissionSceneEnds(n);
     EndScene();
     Scene = n;
     switch (n) {
-    case 1:
+    case scStart:
         Advents.AdventIndex = 0;
         SceneFrame = 0;
         Advents.ResetAdvents(-2);
         break;
-    case 2: StartBriefingScene(); break;
-    case 4: StartMainScene(); break;
-    case 5: StartEndTextScene(-777); break;
-    case 6: StartEndTextScene(-888); break;
+    case scBriefing: StartBriefingScene(); break;
+    case scMission: StartMainScene(); break;
+    case scSuccess: StartEndTextScene(-777); break;
+    case scFailure: StartEndTextScene(-888); break;
     default: break;
     }
 }
 
 void TMainForm::EndScene()
 {
-    if (Scene == 0) return;
+    if (Scene == scNone) return;
     SpriteEngine.Clear();
-    if (Scene == 4) {
+    if (Scene == scMission) {
         ControlsActive = false;
         // The engine has freed them with everything else.
         PlayerSprite = nullptr;
@@ -56,21 +56,21 @@ void TMainForm::RunFrame(int32_t lagCount, const uint64_t* replayedStates)
             DXInput.UpdateStates(*replayedStates);
         else
             DXInput.Update(Backend.RawInput());
-        if (Scene == 4) Replays.Recorder.Frame(uint32_t(lagCount), DXInput.RawStates());
+        if (Scene == scMission) Replays.Recorder.Frame(uint32_t(lagCount), DXInput.RawStates());
         if (ControlsActive) MapInputToPlayer();
         MoveCount = FixedTimeStep ? 16 : lagCount;
         TargetBackBuffer();
         switch (Scene) {
-        case 1:
-        case 2:
-        case 5:
-        case 6: CommonFrame(); break;
-        case 4: MainSceneFrame(); break;
+        case scStart:
+        case scBriefing:
+        case scSuccess:
+        case scFailure: CommonFrame(); break;
+        case scMission: MainSceneFrame(); break;
         default: break;
         }
-        if (NextScene != 0) {
+        if (NextScene != scNone) {
             const uint8_t next = NextScene;
-            NextScene = 0;     // cleared first, so a failing start handler is not retried every frame
+            NextScene = scNone;     // cleared first, so a failing start handler is not retried every frame
             StartScene(next);
         }
         if (replayedStates) DrawPlaybackBar();
@@ -86,14 +86,14 @@ void TMainForm::CommonFrame()
     SpriteEngine.Dead();
     Advents.ReleaseAdvents(SpriteEngine, SceneFrame);
     DXDraw.BackBuffer().Fill(0);
-    if (NextScene == 0) {
+    if (NextScene == scNone) {
         TargetBackBuffer();
         SpriteEngine.Draw();
     }
     switch (Scene) {
-    case 1: StartScene(2); break;
-    case 5:
-    case 6: EndTextSceneFrame(); break;
+    case scStart: StartScene(scBriefing); break;
+    case scSuccess:
+    case scFailure: EndTextSceneFrame(); break;
     default: break;
     }
     ++SceneFrame;
@@ -163,14 +163,14 @@ void TMainForm::EndTextSceneFrame()
     if (SceneFrame > 80) {
         FadeScreen({0, 0, 0}, 1000);
         Backend.Clock().Sleep(200);
-        StartScene(2);
+        StartScene(scBriefing);
     }
 }
 
 void TMainForm::SpeedButton1Click()
 {
     Backend.Clock().Sleep(100);
-    StartScene(4);
+    StartScene(scMission);
 }
 
 void TMainForm::DXDrawInitialize() { DXTimer.SetEnabled(true); }

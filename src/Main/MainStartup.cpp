@@ -150,7 +150,7 @@ void TMainForm::FormCreate()
         ColorYellow = DXDraw.NearestIndex({255, 255, 0});
 
         Advents.Create();
-        StartScene(1);
+        StartScene(scStart);
     } catch (const std::exception& e) {
         LogException(e.what());
     }
@@ -178,7 +178,7 @@ void TMainForm::DeriveDebrisImages()
 
 void TMainForm::FormClose()
 {
-    if (Scene == 4) Guarded([this] { MissionSceneEnds(0); });   // quitting mid-mission keeps its replay
+    if (Scene == scMission) Guarded([this] { MissionSceneEnds(scNone); });   // quitting mid-mission keeps its replay
     Advents.Free();
     DXTimer.SetEnabled(false);
 }

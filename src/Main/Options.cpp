@@ -4,6 +4,7 @@
 
 #include "IniUnit/IniUnit.h"
 #include "platform/Input.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -12,25 +13,20 @@ constexpr int kMaxWindowScale = 4;
 constexpr int kMaxVolume = 100;
 constexpr int kPadA = 1, kPadB = 2, kPadX = 3, kPadY = 4;
 
-enum : int {
-    vkEnter = 13, vkShift = 16, vkCtrl = 17, vkAlt = 18, vkPause = 19, vkEsc = 27, vkSpace = 32,
-    vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40, vkF1 = 0x70, vkF2 = 0x71, vkF7 = 0x76, vkF10 = 0x79
-};
-
 // The second slot of the steering keys and guns and rocket holds the letters the input device
 // has always read (H, L, K, J, Z, X); P is the pause key of every scene.
 const TActionInfo kActions[acCount] = {
-    {"TURN_LEFT", u8"左旋回", {vkLeft, 'H'}, isLeft, 0, 0},
-    {"TURN_RIGHT", u8"右旋回", {vkRight, 'L'}, isRight, 0, 0},
-    {"THROTTLE_UP", u8"推進力アップ", {vkUp, 'K'}, isUp, 0, 0},
-    {"THROTTLE_DOWN", u8"推進力ダウン", {vkDown, 'J'}, isDown, 0, 0},
-    {"GUNS", u8"前方機関銃発射", {vkSpace, 'Z'}, isButton1, 0, kPadA},
-    {"ROCKET", u8"ロケット弾発射", {'V', 'X'}, isButton2, 0, kPadB},
-    {"BOMB", u8"爆弾投下", {'B', 0}, isButton3, 0, kPadX},
-    {"EVADE", u8"急上昇（回避行動）", {'C', 0}, isButton4, 0, kPadY},
-    {"WINGMEN", u8"僚機呼び寄せ/散開", {'F', 0}, -1, 'F', 0},
-    {"WIDE_MAP", u8"広域マップ表示切替", {'M', 0}, -1, 'M', 0},
-    {"PAUSE", u8"ゲーム一時停止", {vkPause, 'P'}, -1, vkPause, 0},
+    {"TURN_LEFT", u8"左旋回", {vkLeft, vkH}, isLeft, 0, 0},
+    {"TURN_RIGHT", u8"右旋回", {vkRight, vkL}, isRight, 0, 0},
+    {"THROTTLE_UP", u8"推進力アップ", {vkUp, vkK}, isUp, 0, 0},
+    {"THROTTLE_DOWN", u8"推進力ダウン", {vkDown, vkJ}, isDown, 0, 0},
+    {"GUNS", u8"前方機関銃発射", {vkSpace, vkZ}, isButton1, 0, kPadA},
+    {"ROCKET", u8"ロケット弾発射", {vkV, vkX}, isButton2, 0, kPadB},
+    {"BOMB", u8"爆弾投下", {vkB, 0}, isButton3, 0, kPadX},
+    {"EVADE", u8"急上昇（回避行動）", {vkC, 0}, isButton4, 0, kPadY},
+    {"WINGMEN", u8"僚機呼び寄せ/散開", {vkF, 0}, -1, vkF, 0},
+    {"WIDE_MAP", u8"広域マップ表示切替", {vkM, 0}, -1, vkM, 0},
+    {"PAUSE", u8"ゲーム一時停止", {vkPause, vkP}, -1, vkPause, 0},
     {"ABORT", u8"作戦中止", {vkEsc, 0}, -1, vkEsc, 0},
 };
 

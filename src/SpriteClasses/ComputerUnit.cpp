@@ -35,7 +35,7 @@ bool TComputerUnit::BeginMove(int32_t moveCount)
     CenterX = MiddleOf(X, Width);   // mended: no overflow near the end of the 32-bit range
     CenterY = MiddleOf(Y, Height);
 
-    if (IsEnemy == 0 && State >= 0 && Random(60) == 0) SearchEnemies();
+    if (IsEnemy == 0 && State >= usStart && Random(60) == 0) SearchEnemies();
     return true;
 }
 

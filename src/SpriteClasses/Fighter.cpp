@@ -86,7 +86,7 @@ void TFighter::DoMove(int32_t moveCount)
 {
     if (!BeginMove(moveCount)) return;
 
-    if (State >= 0 && CanSmoke && HitPoints <= 20 && SmokeTime > 30) {
+    if (State >= usStart && CanSmoke && HitPoints <= 20 && SmokeTime > 30) {
         SmokeTime = 0;
         LaunchSmokePuff(this, 8, 0.1, "Smoke");
     } else {

@@ -231,7 +231,7 @@ const std::string& TnoFighter::DestroySound() const
 void TnoFighter::DoDraw()
 {
     TImageSprite::DoDraw();
-    if (!HasTankGun(UnitType) || State < 0 || !Turret) return;
+    if (!HasTankGun(UnitType) || State < usStart || !Turret) return;
     TSurface* surface = Engine->Surface();
     if (!surface) return;
     const TSprite* target = Target.Get();

@@ -14,6 +14,7 @@
 #include "SpriteClasses/Rocket.h"
 #include "SpriteClasses/Tama.h"
 #include "platform/Text.h"
+#include "platform/VirtualKeys.h"
 
 TPlayer* PlayerSprite = nullptr;
 TCameraPos* CameraSprite = nullptr;
@@ -25,8 +26,9 @@ constexpr TPoint kMuzzles[6] = {{54, 37}, {54, 42}, {}, {}, {}, {}};
 // A line abreast about 300 px behind the leader.
 constexpr TPoint kFormationSlots[6] = {{0, 0}, {0, 500}, {0, 100}, {0, 400}, {0, 200}, {0, 300}};
 
-constexpr int kKeyFire = 32, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-constexpr int kKeyBomb = 66, kKeyEvade = 67, kKeyRocket = 86;
+// The keys of the player's controls.
+constexpr int kKeyFire = vkSpace, kKeyLeft = vkLeft, kKeyUp = vkUp, kKeyRight = vkRight, kKeyDown = vkDown;
+constexpr int kKeyBomb = vkB, kKeyEvade = vkC, kKeyRocket = vkV;
 
 } // namespace
 
@@ -40,7 +42,7 @@ TPlayer::TPlayer(TSpriteEngine* engine) : TGameSprite(engine)
     AnimSpeed = 0;
     AnimPos = 0;
     DeathFrames = 0;
-    FlightState = 0;
+    FlightState = fsLevel;
     Scale = 1.0f;
     IsEnemy = 0;
 
@@ -88,7 +90,7 @@ void TPlayer::DoMove(int32_t moveCount)
 
     // 6. Detection scan, one frame in 60 on average: enemies in the search box spot us; it offers
     // us no target. kept: every friendly fighter joins the formation, at any distance.
-    if (Random(60) == 0 && FlightState >= 0) {
+    if (Random(60) == 0 && FlightState >= fsLevel) {
         const TRect64 box = SearchBox(*this);
         for (int32_t i = 0; i < Engine->AllCount(); ++i) {
             TSprite* s = Engine->Items(i);
@@ -106,11 +108,11 @@ void TPlayer::DoMove(int32_t moveCount)
     // 7. Destruction.
     if (HitPoints <= 0) {
         Visible = false;
-        FlightState = -1;
+        FlightState = fsDestroyed;
     }
 
     // 8. Damage smoke.
-    if (FlightState >= 0 && HitPoints <= 20 && SmokeTime > 30) {
+    if (FlightState >= fsLevel && HitPoints <= 20 && SmokeTime > 30) {
         SmokeTime = 0;
         LaunchSmokePuff(this, 8, 0.1, "Smoke");
     } else {
@@ -134,7 +136,7 @@ void TPlayer::DoMove(int32_t moveCount)
     SightY = RoundToInt32(WorldY() + Height / 2 + sight * Course.DirSin);
 
     // 13. Guns.
-    if (FlightState == 0 && Firing && Guns) {
+    if (FlightState == fsLevel && Firing && Guns) {
         for (int32_t i = 0; i < Guns->GunCount; ++i) {
             if (!Guns->GunReady(i, m)) continue;
             auto* shot = new TTama(Engine);
@@ -153,11 +155,11 @@ void TPlayer::DoMove(int32_t moveCount)
     }
 
     // 14. Wingmen.
-    if (FlightState >= 0) Formation->PlaceMembers(*this, Heading);
+    if (FlightState >= fsLevel) Formation->PlaceMembers(*this, Heading);
 
     // 15. By flight state; the climb and the descent step per frame.
     switch (FlightState) {
-    case -1: {
+    case fsDestroyed: {
         static const std::string kShotDown = Sjis(u8"撃墜されてしまった。"), kExplosion = "Explosion";
         mission.PlaySoundAt(kExplosion, WorldX(), WorldY());
         SpawnDebris(Engine, Image->Name + "_JIB", Round(X), Round(Y));
@@ -166,19 +168,19 @@ void TPlayer::DoMove(int32_t moveCount)
         mission.ShowMessage(kShotDown);
         break;
     }
-    case 1:
+    case fsClimbing:
         Scale = static_cast<float>(Scale + 0.02);
         if (Scale >= 1.5f) {
-            FlightState = 2;
+            FlightState = fsTop;
             StateTime = 0;
         }
         break;
-    case 2:
-        if (StateTime > 400) FlightState = 3;
+    case fsTop:
+        if (StateTime > 400) FlightState = fsDescending;
         break;
-    case 3:
+    case fsDescending:
         Scale = static_cast<float>(Scale - 0.02);
-        if (Scale <= 1.0f) FlightState = 0;
+        if (Scale <= 1.0f) FlightState = fsLevel;
         break;
     default:
         break;
@@ -191,11 +193,11 @@ void TPlayer::DoMove(int32_t moveCount)
 
 void TPlayer::DoDraw()
 {
-    if (FlightState == 0) {
+    if (FlightState == fsLevel) {
         TImageSprite::DoDraw();
         return;
     }
-    if (FlightState < 1 || FlightState > 3 || !Image || !Engine->Surface()) return;
+    if (FlightState < fsClimbing || FlightState > fsDescending || !Image || !Engine->Surface()) return;
     // During the evade the aircraft is drawn up to 1.5 times larger about its centre.
     const double w = Width, h = Height, s = Scale;
     const double wx = WorldX(), wy = WorldY();
@@ -207,7 +209,7 @@ void TPlayer::DoDraw()
 void TPlayer::DoCollision(TSprite* other, bool& done)
 {
     done = false;
-    if (FlightState != 0) return;   // evading or destroyed: shots pass
+    if (FlightState != fsLevel) return;   // evading or destroyed: shots pass
     auto* shot = dynamic_cast<TTama*>(other);
     if (!shot || shot->IsEnemy == 0) return;
 
@@ -245,21 +247,21 @@ void PlayerControl(TPlayer* player, int key, bool pressed)
         break;
     }
     case kKeyBomb:
-        if (p.FlightState == 0 && p.Bombs > 0) {
+        if (p.FlightState == fsLevel && p.Bombs > 0) {
             ReleaseBomb(player, static_cast<double>(p.MaxSpeed) * p.Throttle, p.Course.Dir);
             --p.Bombs;
         }
         break;
     case kKeyRocket:
-        if (p.FlightState == 0 && p.Rockets > 0) {
+        if (p.FlightState == fsLevel && p.Rockets > 0) {
             LaunchRocket(player, p.Course.Dir);
             --p.Rockets;
         }
         break;
     case kKeyEvade:
         // Our choice: a destroyed aircraft does not evade, so nothing reads its released gun table.
-        if (p.FlightState >= 0 && p.EvadeTime >= 5000) {
-            p.FlightState = 1;
+        if (p.FlightState >= fsLevel && p.EvadeTime >= 5000) {
+            p.FlightState = fsClimbing;
             p.EvadeTime = 0;
         }
         break;

@@ -11,6 +11,10 @@
 
 class TCameraPos;
 
+// The player's flight states (FlightState): destroyed, level flight, and the evasive climb's
+// three steps (climbing, at the top, coming down).
+enum TFlightState : int32_t { fsDestroyed = -1, fsLevel = 0, fsClimbing = 1, fsTop = 2, fsDescending = 3 };
+
 class TPlayer : public TGameSprite {
 public:
     explicit TPlayer(TSpriteEngine* engine);
@@ -19,7 +23,7 @@ public:
     uint8_t IsEnemy = 0;
     float Scale = 1.0f;
     int32_t StateTime = 0;
-    int32_t FlightState = 0;
+    int32_t FlightState = fsLevel;
     bool Firing = false;
     std::unique_ptr<TFrontGunPosClass> Guns;   // released when the aircraft is destroyed: check before reading
     std::unique_ptr<TFormationPosClass> Formation;
@@ -54,7 +58,7 @@ struct TPlayerSetup {
     int32_t StateTime = 0;
     int32_t Spare = 0;
     std::string Identity;
-    int32_t FlightState = 0;
+    int32_t FlightState = fsLevel;
     bool Firing = false;
     TCourse Course;
     int32_t Heading = 315;

@@ -1,4 +1,5 @@
 #include "Input.h"
+#include "VirtualKeys.h"
 
 namespace {
 
@@ -13,12 +14,12 @@ struct TKeyAssignment {
 };
 
 constexpr TKeyAssignment kKeyboard[] = {
-    {'K', isUp},    {38, isUp},    {TInputDevice::VK_NUMPAD8, isUp},
-    {'J', isDown},  {40, isDown},  {TInputDevice::VK_NUMPAD2, isDown},
-    {'H', isLeft},  {37, isLeft},  {TInputDevice::VK_NUMPAD4, isLeft},
-    {'L', isRight}, {39, isRight}, {TInputDevice::VK_NUMPAD6, isRight},
-    {'Z', isButton1}, {32, isButton1},
-    {'X', isButton2}, {13, isButton2},
+    {vkK, isUp},    {vkUp, isUp},    {vkNumpad8, isUp},
+    {vkJ, isDown},  {vkDown, isDown},  {vkNumpad2, isDown},
+    {vkH, isLeft},  {vkLeft, isLeft},  {vkNumpad4, isLeft},
+    {vkL, isRight}, {vkRight, isRight}, {vkNumpad6, isRight},
+    {vkZ, isButton1}, {vkSpace, isButton1},
+    {vkX, isButton2}, {vkEnter, isButton2},
 };
 
 }  // namespace

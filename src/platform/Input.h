@@ -26,9 +26,6 @@ inline bool CountsAsHeld(int vk, bool altDown)
 
 class TInputDevice {
 public:
-    // Virtual-key codes of the keypad digits.
-    static constexpr int VK_NUMPAD2 = 0x62, VK_NUMPAD4 = 0x64, VK_NUMPAD6 = 0x66, VK_NUMPAD8 = 0x68;
-
     // Computes R from the raw input (keyboard assignment + joystick) and applies the edges to S.
     void Update(const TRawInput& raw);
     // The same from the raw states R themselves (a replay hands back what a recording read).

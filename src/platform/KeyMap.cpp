@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Input.h"
+#include "VirtualKeys.h"
 
 namespace {
 
@@ -12,16 +13,16 @@ struct TNamedKey {
 };
 
 constexpr TNamedKey kNamed[] = {
-    {8, "BACKSPACE"}, {9, "TAB"}, {12, "CLEAR"}, {13, "ENTER"}, {16, "SHIFT"}, {17, "CTRL"}, {18, "ALT"},
-    {19, "PAUSE"}, {20, "CAPSLOCK"}, {27, "ESC"}, {32, "SPACE"}, {33, "PAGEUP"}, {34, "PAGEDOWN"},
-    {35, "END"}, {36, "HOME"}, {37, "LEFT"}, {38, "UP"}, {39, "RIGHT"}, {40, "DOWN"}, {45, "INSERT"},
-    {46, "DELETE"}, {0x6A, "MULTIPLY"}, {0x6B, "ADD"}, {0x6D, "SUBTRACT"}, {0x6E, "DECIMAL"},
-    {0x6F, "DIVIDE"}, {0xBA, "SEMICOLON"}, {0xBB, "EQUALS"}, {0xBC, "COMMA"}, {0xBD, "MINUS"},
-    {0xBE, "PERIOD"}, {0xBF, "SLASH"}, {0xC0, "BACKQUOTE"}, {0xDB, "LBRACKET"}, {0xDC, "BACKSLASH"},
-    {0xDD, "RBRACKET"}, {0xDE, "QUOTE"},
+    {vkBack, "BACKSPACE"}, {vkTab, "TAB"}, {vkClear, "CLEAR"}, {vkEnter, "ENTER"},
+    {vkShift, "SHIFT"}, {vkCtrl, "CTRL"}, {vkAlt, "ALT"}, {vkPause, "PAUSE"},
+    {vkCapital, "CAPSLOCK"}, {vkEsc, "ESC"}, {vkSpace, "SPACE"}, {vkPrior, "PAGEUP"},
+    {vkNext, "PAGEDOWN"}, {vkEnd, "END"}, {vkHome, "HOME"}, {vkLeft, "LEFT"}, {vkUp, "UP"},
+    {vkRight, "RIGHT"}, {vkDown, "DOWN"}, {vkInsert, "INSERT"}, {vkDelete, "DELETE"},
+    {vkMultiply, "MULTIPLY"}, {vkAdd, "ADD"}, {vkSubtract, "SUBTRACT"}, {vkDecimal, "DECIMAL"},
+    {vkDivide, "DIVIDE"}, {vkOem1, "SEMICOLON"}, {vkOemPlus, "EQUALS"}, {vkOemComma, "COMMA"},
+    {vkOemMinus, "MINUS"}, {vkOemPeriod, "PERIOD"}, {vkOem2, "SLASH"}, {vkOem3, "BACKQUOTE"},
+    {vkOem4, "LBRACKET"}, {vkOem5, "BACKSLASH"}, {vkOem6, "RBRACKET"}, {vkOem7, "QUOTE"},
 };
-
-constexpr int kNumpad0 = 0x60, kF1 = 0x70;
 
 }  // namespace
 
@@ -62,8 +63,8 @@ uint64_t TKeyMap::PadStates(uint64_t physical) const
 std::string KeyName(int vk)
 {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
-    if (vk >= kF1 && vk < kF1 + 24) return "F" + std::to_string(vk - kF1 + 1);
-    if (vk >= kNumpad0 && vk <= kNumpad0 + 9) return "NUMPAD" + std::to_string(vk - kNumpad0);
+    if (vk >= vkF1 && vk < vkF1 + 24) return "F" + std::to_string(vk - vkF1 + 1);
+    if (vk >= vkNumpad0 && vk <= vkNumpad0 + 9) return "NUMPAD" + std::to_string(vk - vkNumpad0);
     for (const TNamedKey& k : kNamed)
         if (k.Vk == vk) return k.Name;
     return {};

@@ -3,33 +3,21 @@
 #include <cstdlib>
 
 #include "platform/Input.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
-
-// Windows virtual-key codes the table below uses.
-enum : int {
-    VK_BACK = 8, VK_TAB = 9, VK_CLEAR = 12, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-    VK_PAUSE = 19, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
-    VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
-    VK_SNAPSHOT = 44, VK_INSERT = 45, VK_DELETE = 46, VK_LWIN = 91, VK_RWIN = 92, VK_APPS = 93,
-    VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E,
-    VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F13 = 0x7C, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
-    VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
-    VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC,
-    VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2,
-};
 
 // Keypad keys: the code with Num Lock on, and the one Windows gives with it off.
 int KeypadVk(SDL_Keycode sym, bool numLock)
 {
     struct Pad { SDL_Keycode Sym; int Digit; int Cursor; };
     static constexpr Pad kPad[] = {
-        {SDLK_KP_0, VK_NUMPAD0 + 0, VK_INSERT}, {SDLK_KP_1, VK_NUMPAD0 + 1, VK_END},
-        {SDLK_KP_2, VK_NUMPAD0 + 2, VK_DOWN},   {SDLK_KP_3, VK_NUMPAD0 + 3, VK_NEXT},
-        {SDLK_KP_4, VK_NUMPAD0 + 4, VK_LEFT},   {SDLK_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},
-        {SDLK_KP_6, VK_NUMPAD0 + 6, VK_RIGHT},  {SDLK_KP_7, VK_NUMPAD0 + 7, VK_HOME},
-        {SDLK_KP_8, VK_NUMPAD0 + 8, VK_UP},     {SDLK_KP_9, VK_NUMPAD0 + 9, VK_PRIOR},
-        {SDLK_KP_PERIOD, VK_DECIMAL, VK_DELETE},
+        {SDLK_KP_0, vkNumpad0 + 0, vkInsert}, {SDLK_KP_1, vkNumpad0 + 1, vkEnd},
+        {SDLK_KP_2, vkNumpad0 + 2, vkDown},   {SDLK_KP_3, vkNumpad0 + 3, vkNext},
+        {SDLK_KP_4, vkNumpad0 + 4, vkLeft},   {SDLK_KP_5, vkNumpad0 + 5, vkClear},
+        {SDLK_KP_6, vkNumpad0 + 6, vkRight},  {SDLK_KP_7, vkNumpad0 + 7, vkHome},
+        {SDLK_KP_8, vkNumpad0 + 8, vkUp},     {SDLK_KP_9, vkNumpad0 + 9, vkPrior},
+        {SDLK_KP_PERIOD, vkDecimal, vkDelete},
     };
     for (const Pad& p : kPad)
         if (p.Sym == sym) return numLock ? p.Digit : p.Cursor;
@@ -42,60 +30,60 @@ int SdlKeyToVk(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 {
     if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + static_cast<int>(sym - SDLK_a);
     if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + static_cast<int>(sym - SDLK_0);
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + static_cast<int>(sym - SDLK_F1);
-    if (sym >= SDLK_F13 && sym <= SDLK_F24) return VK_F13 + static_cast<int>(sym - SDLK_F13);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return vkF1 + static_cast<int>(sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return vkF13 + static_cast<int>(sym - SDLK_F13);
     if (int pad = KeypadVk(sym, (mod & KMOD_NUM) != 0)) return pad;
 
     switch (sym) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_CLEAR: return VK_CLEAR;
-    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
+    case SDLK_BACKSPACE: return vkBack;
+    case SDLK_TAB: return vkTab;
+    case SDLK_CLEAR: return vkClear;
+    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return vkEnter;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return vkShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return vkCtrl;
+    case SDLK_LALT: case SDLK_RALT: return vkAlt;
+    case SDLK_PAUSE: return vkPause;
+    case SDLK_CAPSLOCK: return vkCapital;
+    case SDLK_ESCAPE: return vkEsc;
+    case SDLK_SPACE: return vkSpace;
+    case SDLK_PAGEUP: return vkPrior;
+    case SDLK_PAGEDOWN: return vkNext;
+    case SDLK_END: return vkEnd;
+    case SDLK_HOME: return vkHome;
+    case SDLK_LEFT: return vkLeft;
+    case SDLK_UP: return vkUp;
+    case SDLK_RIGHT: return vkRight;
+    case SDLK_DOWN: return vkDown;
+    case SDLK_PRINTSCREEN: return vkSnapshot;
+    case SDLK_INSERT: return vkInsert;
+    case SDLK_DELETE: return vkDelete;
+    case SDLK_LGUI: return vkLWin;
+    case SDLK_RGUI: return vkRWin;
+    case SDLK_APPLICATION: return vkApps;
+    case SDLK_KP_MULTIPLY: return vkMultiply;
+    case SDLK_KP_PLUS: return vkAdd;
+    case SDLK_KP_MINUS: return vkSubtract;
+    case SDLK_KP_DIVIDE: return vkDivide;
+    case SDLK_NUMLOCKCLEAR: return vkNumLock;
+    case SDLK_SCROLLLOCK: return vkScroll;
+    case SDLK_SEMICOLON: return vkOem1;
+    case SDLK_EQUALS: return vkOemPlus;
+    case SDLK_COMMA: return vkOemComma;
+    case SDLK_MINUS: return vkOemMinus;
+    case SDLK_PERIOD: return vkOemPeriod;
+    case SDLK_SLASH: return vkOem2;
+    case SDLK_BACKQUOTE: return vkOem3;
+    case SDLK_LEFTBRACKET: return vkOem4;
+    case SDLK_BACKSLASH: return vkOem5;
+    case SDLK_RIGHTBRACKET: return vkOem6;
+    case SDLK_QUOTE: return vkOem7;
     default: break;
     }
     // A layout whose letter keys give no Latin letters: fall back on the key's place.
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
     if (scancode == SDL_SCANCODE_0) return '0';
-    if (scancode == SDL_SCANCODE_NONUSBACKSLASH || scancode == SDL_SCANCODE_INTERNATIONAL1) return VK_OEM_102;
+    if (scancode == SDL_SCANCODE_NONUSBACKSLASH || scancode == SDL_SCANCODE_INTERNATIONAL1) return vkOem102;
     return 0;
 }
 
