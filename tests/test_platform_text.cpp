@@ -1,11 +1,15 @@
-// CP932 conversion, ASCII-only case rules and the font renderer.
+// CP932 conversion, ASCII-only case rules, font discovery and the font renderer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/Text.h"
+#include "platform/TextRenderer.h"
 #include "platform/Types.h"
+#include "platform/sdl/SdlFonts.h"
 
 namespace {
 
@@ -45,14 +49,55 @@ TEST(Cp932, UpperCaseAndComparisonTouchAsciiLettersOnly)
         EXPECT_EQ(SameTextIgnoreCase(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(TextRenderer, FacesResolveToTheIpaFonts)
+namespace fs = std::filesystem;
+
+// The file a locator gives, as the font packages name it (distribution links such as
+// fonts-japanese-gothic.ttf may stand for the files).
+std::string FileNameOf(TFontLocator& fonts, const std::string& face)
 {
+    return fs::canonical(fs::path(fonts.FontFileFor(face))).filename().string();
+}
+
+TEST(FontLocators, FacesResolveToTheIpaFontsOnTheSystem)
+{
+    TFontFolders folders(TFontFolders::SystemFolders());
+    TDesktopFonts desktop("/nonexistent/");   // nothing shipped beside it: fontconfig
+    for (TFontLocator* fonts : std::initializer_list<TFontLocator*>{&folders, &desktop}) {
+        EXPECT_EQ(FileNameOf(*fonts, Sjis(u8"ＭＳ Ｐゴシック")), "ipagp.ttf");
+        EXPECT_EQ(FileNameOf(*fonts, Sjis(u8"ＭＳ 明朝")), "ipam.ttf");
+        EXPECT_EQ(FileNameOf(*fonts, "Arial"), "ipagp.ttf");
+    }
+}
+
+TEST(FontLocators, FontsShippedBesideTheProgramComeFirstAndAMissingOneIsNamed)
+{
+    const fs::path exe = fs::temp_directory_path() / ("movrak-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(exe);
+    fs::create_directories(exe / "fonts" / "ipa");
+    const std::string gothic = TFontFolders(TFontFolders::SystemFolders()).FontFileFor("Arial");
+    fs::copy_file(gothic, exe / "fonts" / "ipa" / "ipagp.ttf");
+    const std::string exeDir = exe.string() + "/";
+
+    TFontFolders shipped({TFontFolders::BundledFolder(exeDir)});
+    EXPECT_EQ(shipped.FontFileFor(Sjis(u8"ＭＳ Ｐゴシック")), (exe / "fonts" / "ipa" / "ipagp.ttf").string());
+    try {
+        shipped.FontFileFor(Sjis(u8"ＭＳ 明朝"));
+        ADD_FAILURE() << "a missing font must be reported";
+    } catch (const EGameError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("ipam.ttf"), std::string::npos) << message;
+        EXPECT_NE(message.find("fonts-ipafont-mincho"), std::string::npos) << message;
+    }
+    // The desktop takes the shipped font, and the system's for the face that was not shipped.
+    TDesktopFonts desktop(exeDir);
+    EXPECT_EQ(desktop.FontFileFor(Sjis(u8"ＭＳ Ｐゴシック")), (exe / "fonts" / "ipa" / "ipagp.ttf").string());
+    EXPECT_EQ(FileNameOf(desktop, Sjis(u8"ＭＳ 明朝")), "ipam.ttf");
+    // And so does the renderer once told where to look.
     TTextRenderer r;
-    // Distribution links (fonts-japanese-*.ttf) may stand for the files.
-    auto file = [&](const std::string& face) { return std::filesystem::canonical(r.FontFileFor(face)).filename().string(); };
-    EXPECT_EQ(file(Sjis(u8"ＭＳ Ｐゴシック")), "ipagp.ttf");
-    EXPECT_EQ(file(Sjis(u8"ＭＳ 明朝")), "ipam.ttf");
-    EXPECT_EQ(file("Arial"), "ipagp.ttf");
+    r.SetFontLocator(std::make_unique<TFontFolders>(std::vector<std::string>{TFontFolders::BundledFolder(exeDir)}));
+    EXPECT_GT(r.TextWidth(TFontSpec{"", 12}, "MISSION"), 0);
+    EXPECT_THROW(r.TextWidth(TFontSpec{Sjis(u8"ＭＳ 明朝"), 12}, "MISSION"), EGameError);
+    fs::remove_all(exe);
 }
 
 TEST(TextRenderer, WidthsGrowWithTheTextAndRepeatExactly)

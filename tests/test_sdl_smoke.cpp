@@ -14,7 +14,7 @@
 #include "platform/Text.h"
 #include "platform/WaveData.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlPaths.h"
+#include "platform/Paths.h"
 #include "platform/sdl/SdlTextWrap.h"
 
 #include <imgui_internal.h>
@@ -480,7 +480,7 @@ TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)
     EXPECT_EQ(backend.RawInput().Joystick, 0u);
 }
 
-TEST(SdlPaths, NamesCp932CannotHoldStayOutOfTheGame)
+TEST(FileNames, NamesCp932CannotHoldStayOutOfTheGame)
 {
     struct Case { const char8_t* utf8; bool holds; };
     for (Case c : {Case{u8"/home/a/1.mis", true}, {u8"/tmp/ミッション/髙橋①.mis", true}, {u8"/tmp/\U0001F600.mis", false},

@@ -60,8 +60,8 @@ bool LoadMission(const std::string& fileName, MissionRecord& record, TDialogs* d
         std::fclose(f);
     }
     if (!ok) {
-        static const std::string kCaption = Sjis(u8"雲翼記 「モヴラク作戦」 Ver2.11");
-        if (dialogs) dialogs->MessageBox(LoadFailureMessage(fileName), kCaption);
+        // No caption of its own: the box shows the application's title.
+        if (dialogs) dialogs->MessageBox(LoadFailureMessage(fileName), "");
         return false;
     }
     std::memcpy(&record, image.get(), sizeof record);

@@ -1,14 +1,13 @@
 // The program entry: the application, its title, the main form and the message loop.
-#include <SDL.h>
-
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "Main/MainForm.h"
+#include "Main/MainTexts.h"
 #include "platform/Text.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlEntry.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,19 +15,16 @@ int main(int argc, char* argv[])
     (void)argv;
     // The score log and the error log write dates in the user's locale; the game never sets it itself.
     std::setlocale(LC_TIME, "");
-    static const std::string kTitle = Sjis(u8"雲翼記 「モヴラク作戦」 Ver2.11");
-    // The name the sound server and the desktop show for us.
-    SDL_SetHint(SDL_HINT_APP_NAME, reinterpret_cast<const char*>(u8"雲翼記 「モヴラク作戦」"));
 
-    std::unique_ptr<TSdlBackend> backend;
+    std::unique_ptr<TBackend> backend;
     try {
-        backend = std::make_unique<TSdlBackend>();
+        backend = CreateSdlBackend();
     } catch (const std::exception& e) {
         // No window to show a message box in: the terminal is all there is.
         std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
         return 1;
     }
-    backend->SetApplicationTitle(kTitle);
+    backend->SetApplicationTitle(MainTexts().Title);
 
     std::unique_ptr<TMainForm> form;
     try {

@@ -56,6 +56,10 @@ public:
     // The raw keyboard and joystick state for the input device's update.
     virtual const TRawInput& RawInput() = 0;
     virtual void ClearJoystickButtons() {}
+    // The application's title (CP932); message boxes without a caption show it.
+    virtual void SetApplicationTitle(const std::string& cp932) {}
+    // Shows the main window, once the form is made (back ends that have one).
+    virtual void ShowWindow() {}
 
     // The executable's folder, with a trailing separator.
     virtual std::string ExeDir() = 0;

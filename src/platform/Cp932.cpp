@@ -88,6 +88,18 @@ std::string Cp932ToUtf8(std::string_view cp932)
     return out;
 }
 
+std::u32string Cp932ToUtf32(std::string_view cp932)
+{
+    std::u32string out;
+    out.reserve(cp932.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    for (size_t i = 0, length = 0; i < cp932.size(); i += length) {
+        const char32_t c = DecodeCp932(p + i, cp932.size() - i, length);
+        out += c == cp932::kNone ? kReplacement : c;
+    }
+    return out;
+}
+
 std::string Utf8ToCp932(std::string_view utf8)
 {
     std::string out;

@@ -16,6 +16,7 @@ constexpr bool IsCp932LeadByte(unsigned char c) { return cp932::IsLeadByte(c); }
 // Bytes that are no CP932 character become U+FFFD; a lead byte swallows a byte that could be
 // its trail byte.
 std::string Cp932ToUtf8(std::string_view cp932);
+std::u32string Cp932ToUtf32(std::string_view cp932);
 // Characters CP932 lacks, and broken UTF-8, become '?'.
 std::string Utf8ToCp932(std::string_view utf8);
 

@@ -1,12 +1,44 @@
+#include "platform/Paths.h"
+
 #include <filesystem>
 
-#include "Text.h"
+#include "platform/Cp932.h"
+
+namespace {
+
+bool IsAscii(const std::string& s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FileNameFromUtf8(const std::string& utf8)
+{
+    if (IsAscii(utf8)) return utf8;
+    std::string cp932 = Utf8ToCp932(utf8);
+    if (Cp932ToUtf8(cp932) == utf8) return cp932;
+    return std::nullopt;
+}
+
+std::string FileNameToUtf8(const std::string& cp932)
+{
+    if (IsAscii(cp932)) return cp932;
+    std::string utf8 = Cp932ToUtf8(cp932);
+    if (Utf8ToCp932(utf8) == cp932) return utf8;
+    return cp932;
+}
+
+std::string FileNameForGame(const std::string& utf8)
+{
+    return FileNameFromUtf8(utf8).value_or(utf8);
+}
 
 std::string NativePath(const std::string& cp932Path)
 {
-    bool ascii = true;
-    for (unsigned char c : cp932Path) ascii = ascii && c < 0x80;
-    if (ascii) return cp932Path;
+    if (IsAscii(cp932Path)) return cp932Path;
     namespace fs = std::filesystem;
     const std::string converted = Cp932ToUtf8(cp932Path);
     std::error_code ec;

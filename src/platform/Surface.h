@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Text.h"
+#include "platform/TextRenderer.h"
 #include "Types.h"
 
 struct TPictureItem;

@@ -27,8 +27,9 @@ inline std::string ExeFolder(const char* argv0)
 // A command-line path as the game holds paths (CP932); false when it has characters CP932 lacks.
 inline bool ToGamePath(const std::string& utf8, std::string& cp932)
 {
-    cp932 = Utf8ToCp932(utf8);
-    return Cp932ToUtf8(cp932) == utf8;
+    const auto name = FileNameFromUtf8(utf8);
+    cp932 = name.value_or(std::string());
+    return name.has_value();
 }
 
 // The absolute form of a command-line path (relative paths are taken from the working folder).

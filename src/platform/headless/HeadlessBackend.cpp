@@ -1,10 +1,17 @@
 #include "Headless.h"
 
+#include "platform/Fonts.h"
+#include "platform/Paths.h"
+
 THeadlessBackend::THeadlessBackend(const std::string& exeDir) : Dir(exeDir)
 {
     if (Dir.empty()) Dir = "./";
     if (Dir.back() != '/') Dir += '/';
     DataDir = Dir + "userdata/";
+    // Fonts shipped beside the program first, then the system's (no font service is asked).
+    std::vector<std::string> fonts = {TFontFolders::BundledFolder(FileNameToUtf8(Dir))};
+    for (std::string& folder : TFontFolders::SystemFolders()) fonts.push_back(std::move(folder));
+    DisplayDev.Text().SetFontLocator(std::make_unique<TFontFolders>(std::move(fonts)));
 }
 
 void THeadlessBackend::Attach(TFormHost& form)

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SdlPaths.h"
+#include "SdlEntry.h"
+#include "SdlFonts.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace {
@@ -17,9 +19,10 @@ namespace {
 constexpr uint32_t kIdleWaitMs = 50;
 constexpr uint32_t kSettleWaitMs = 16;
 
-// The face of the form's widgets.
-std::string WidgetFontFile(TDisplay& display)
+// Gives the display the desktop's fonts, and returns the file of the face of the form's widgets.
+std::string UseDesktopFonts(TDisplay& display, const std::string& exeDirUtf8)
 {
+    display.Text().SetFontLocator(std::make_unique<TDesktopFonts>(exeDirUtf8));
     return display.Text().FontFileFor(Sjis(u8"ＭＳ Ｐゴシック"));
 }
 
@@ -34,6 +37,9 @@ bool DriverWithoutFocus()
 
 TSdlBackend::TLibrary::TLibrary()
 {
+    SDL_SetMainReady();   // the program's own main() starts us; it includes no SDL
+    // The name the sound server and the desktop show for us.
+    SDL_SetHint(SDL_HINT_APP_NAME, reinterpret_cast<const char*>(u8"雲翼記 「モヴラク作戦」"));
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw EGameError(std::string("SDL_Init: ") + SDL_GetError());
     // Without controller support the game still runs on the keyboard.
@@ -49,7 +55,7 @@ TSdlBackend::TSdlBackend()
     : WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight),
       VideoDev(WindowDev),
       DisplayDev(VideoDev),
-      GuiDev(VideoDev, WindowDev.Handle(), WidgetFontFile(DisplayDev))
+      GuiDev(VideoDev, WindowDev.Handle(), UseDesktopFonts(DisplayDev, ExeDirUtf8()))
 {
     VideoDev.SetMenuHeight(GuiDev.MenuBarHeight());
     WindowDev.SetClientSize(TSdlVideo::kGameWidth, VideoDev.WindowClientHeight());
@@ -372,4 +378,9 @@ void TSdlBackend::Run(TFormHost& form)
     }
     Guarded([&] { form.FormDestroy(); });
     Form = nullptr;
+}
+
+std::unique_ptr<TBackend> CreateSdlBackend()
+{
+    return std::make_unique<TSdlBackend>();
 }

@@ -2,7 +2,7 @@
 // SDL_mixer for the waves, Dear ImGui for the menu bar, the briefing panel and the dialogs.
 //
 // File names handed to the game (ExeDir, UserDataDir, the open dialog's FileName) are CP932;
-// see SdlPaths.h for how they map to the UTF-8 names of the file system.
+// see platform/Paths.h for how they map to the UTF-8 names of the file system.
 #pragma once
 
 #include <functional>
@@ -43,9 +43,9 @@ public:
     bool Terminated() const override { return IsTerminated; }
 
     // The application's title (CP932); message boxes without a caption show it.
-    void SetApplicationTitle(const std::string& cp932) { Title = cp932; }
+    void SetApplicationTitle(const std::string& cp932) override { Title = cp932; }
     const std::string& ApplicationTitle() const { return Title; }
-    void ShowWindow();
+    void ShowWindow() override;
 
     // A nested loop for a modal box: drawBox builds the box's widgets each pass and returns
     // false once the box is done. Frames and the form's keys stop meanwhile.

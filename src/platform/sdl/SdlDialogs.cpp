@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "SdlBackend.h"
-#include "SdlPaths.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;

@@ -26,7 +26,7 @@ class TSdlDialogs : public TDialogs {
 public:
     explicit TSdlDialogs(TSdlBackend& backend) : Backend(backend) {}
 
-    // FileName comes back as the CP932 form of the full path (see SdlPaths.h); files whose names
+    // FileName comes back as the CP932 form of the full path (see platform/Paths.h); files whose names
     // CP932 cannot hold are shown but cannot be chosen. The dialog starts in InitialDir, else in
     // the folder chosen last, else in the executable's folder.
     bool ExecuteOpen(TOpenDialogModel& dialog) override;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "SdlPaths.h"
+#include "platform/Paths.h"
 
 uint32_t TSdlClock::GetTickCount()
 {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "SdlPaths.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
 #include "platform/WaveData.h"

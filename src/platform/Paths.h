@@ -1,9 +1,9 @@
 // File names between the game and the file system.
 //
 // The game keeps every text, file names included, as CP932 bytes: ExeDir(), UserDataDir() and the
-// open dialog's FileName are CP932. Linux file names are UTF-8, so the back end converts a name
-// from the file system with FileNameFromUtf8 before handing it to the game, and every place that
-// opens a file the game named (music, the shell) converts it back with FileNameToUtf8.
+// open dialog's FileName are CP932. The file system names files in UTF-8, so a name from the
+// system is converted with FileNameFromUtf8 before it reaches the game, and a name the game hands
+// to the system with FileNameToUtf8 (NativePath where the game opens the file itself).
 // A name that CP932 cannot hold (say, with an emoji) cannot reach the game: the open dialog shows
 // such files greyed out.
 #pragma once
@@ -17,3 +17,7 @@ std::optional<std::string> FileNameFromUtf8(const std::string& utf8);
 std::string FileNameToUtf8(const std::string& cp932);
 // A UTF-8 name for the game: its CP932 form, or the bytes unchanged when CP932 cannot hold it.
 std::string FileNameForGame(const std::string& utf8);
+
+// The file-system name of a game path. A path that already is in file-system bytes (a caller
+// that did not convert) is used as it is when only that reading names something.
+std::string NativePath(const std::string& cp932Path);

@@ -1,0 +1,26 @@
+# Fails when a program loads a library it must not: movrak-msr and movrak-mis neither SDL nor
+# fontconfig, movrak-sim no SDL; the game itself does load SDL (so the check can see it).
+function(libraries_of program out)
+    execute_process(COMMAND ${LDD} ${program} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "ldd cannot read ${program}")
+    endif()
+    set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+
+function(expect_without program)
+    libraries_of(${program} listing)
+    foreach(pattern ${ARGN})
+        if(listing MATCHES "${pattern}")
+            message(FATAL_ERROR "${program} loads ${CMAKE_MATCH_0}:\n${listing}")
+        endif()
+    endforeach()
+endfunction()
+
+expect_without(${MSR} "libSDL2[^ ]*" "libfontconfig[^ ]*")
+expect_without(${MIS} "libSDL2[^ ]*" "libfontconfig[^ ]*")
+expect_without(${SIM} "libSDL2[^ ]*")
+libraries_of(${GAME} game)
+if(NOT game MATCHES "libSDL2-2")
+    message(FATAL_ERROR "the check cannot see SDL in the game itself:\n${game}")
+endif()
