@@ -56,19 +56,19 @@ TSubgoal Goal(uint8_t order, int32_t x, int32_t y)
 // Four corners about (cx, cy) flown in turn, then round again.
 void Loop(TUnitEntry& e, int32_t cx, int32_t cy, int32_t radius)
 {
-    e.Subgoals[0] = Goal(1, cx - radius, cy - radius);
-    e.Subgoals[1] = Goal(1, cx + radius, cy - radius);
-    e.Subgoals[2] = Goal(1, cx + radius, cy + radius);
-    e.Subgoals[3] = Goal(1, cx - radius, cy + radius);
-    e.Subgoals[4] = Goal(0, 0, 0);
+    e.Subgoals[0] = Goal(soGoTo, cx - radius, cy - radius);
+    e.Subgoals[1] = Goal(soGoTo, cx + radius, cy - radius);
+    e.Subgoals[2] = Goal(soGoTo, cx + radius, cy + radius);
+    e.Subgoals[3] = Goal(soGoTo, cx - radius, cy + radius);
+    e.Subgoals[4] = Goal(soRestartRoute, 0, 0);
 }
 
 // There and back along x.
 void Shuttle(TUnitEntry& e, int32_t distance)
 {
-    e.Subgoals[0] = Goal(1, e.X + distance, e.Y);
-    e.Subgoals[1] = Goal(1, e.X, e.Y);
-    e.Subgoals[2] = Goal(0, 0, 0);
+    e.Subgoals[0] = Goal(soGoTo, e.X + distance, e.Y);
+    e.Subgoals[1] = Goal(soGoTo, e.X, e.Y);
+    e.Subgoals[2] = Goal(soRestartRoute, 0, 0);
 }
 
 // A bomber's round about the centre; it bombs along the top leg only, outside the ground units'
@@ -76,13 +76,13 @@ void Shuttle(TUnitEntry& e, int32_t distance)
 void BomberRoute(TUnitEntry& e, int32_t radius)
 {
     const int32_t low = kCentre - radius, high = kCentre + radius;
-    e.Subgoals[0] = Goal(1, low, low);
-    e.Subgoals[1] = Goal(3, 0, 0);
-    e.Subgoals[2] = Goal(1, high, low);
-    e.Subgoals[3] = Goal(4, 0, 0);
-    e.Subgoals[4] = Goal(1, high, high);
-    e.Subgoals[5] = Goal(1, low, high);
-    e.Subgoals[6] = Goal(0, 0, 0);
+    e.Subgoals[0] = Goal(soGoTo, low, low);
+    e.Subgoals[1] = Goal(soBombingOn, 0, 0);
+    e.Subgoals[2] = Goal(soGoTo, high, low);
+    e.Subgoals[3] = Goal(soBombingOff, 0, 0);
+    e.Subgoals[4] = Goal(soGoTo, high, high);
+    e.Subgoals[5] = Goal(soGoTo, low, high);
+    e.Subgoals[6] = Goal(soRestartRoute, 0, 0);
 }
 
 void SetMessage(TUnitEntry& e, const std::string& cp932)
@@ -322,7 +322,7 @@ MissionRecord BadInputMission()
     for (int i = 0; i < 256; ++i) {
         TUnitEntry& e = r.Units[i];
         if (i < 204) e.Kind = static_cast<uint8_t>(i % 17 + 1);
-        else if (i == 204) e.Kind = 0;
+        else if (i == 204) e.Kind = ukNone;
         else if (i == 255) e.Kind = 255;
         else e.Kind = static_cast<uint8_t>(18 + (i - 205) * 4);
         e.IsEnemy = kSides[i % 4];
@@ -439,7 +439,7 @@ public:
         Backend.DialogsDev.OpenAnswers.push_back(StressDir() + mission);
         Backend.ClickMenu("N10");
         Backend.ClickButton(Form->PanelModel.SpeedButton1);
-        if (Form->Scene != 4 || !PlayerSprite) return;
+        if (Form->Scene != scMission || !PlayerSprite) return;
         if (callWingmen) {
             Backend.KeyDown(kVkF);
             Backend.KeyUp(kVkF);
@@ -480,7 +480,7 @@ public:
             TSprite* s = engine.Items(i);
             if (s->IsDead()) continue;
             const std::type_info& t = typeid(*s);
-            if (t == typeid(TTama) && static_cast<TTama*>(s)->ShotKind != 1) {
+            if (t == typeid(TTama) && static_cast<TTama*>(s)->ShotKind != skProbe) {
                 ++shots;
                 playerShots += static_cast<TTama*>(s)->Owner == PlayerSprite;
             }
@@ -502,7 +502,7 @@ public:
             else owner = Owners[Next(static_cast<int>(Owners.size()))];
             shot->Owner = owner;
             shot->ShotKind = Next(4) == 0 ? 2 : 0;
-            shot->ShotSpeed = shot->ShotKind == 2 ? 0.4f : 2.0f;
+            shot->ShotSpeed = shot->ShotKind == skShell ? 0.4f : 2.0f;
             shot->ShotDir = Next(360);
             shot->X = p.X + Next(640) - 320;
             shot->Y = p.Y + Next(480) - 240;
@@ -512,7 +512,7 @@ public:
         }
         for (; blasts < 20; ++blasts) {
             auto* blast = new TExplosion(&engine);
-            blast->BlastKind = 0;
+            blast->BlastKind = bkHitFlash;
             blast->X = p.X + Next(600) - 300;
             blast->Y = p.Y + Next(440) - 220;
         }
@@ -580,7 +580,7 @@ void BM_MissionFrame(benchmark::State& state, TCase which)
         units += run.Form->NonFighterCount;
         for (int i = 0; i < run.Engine().AllCount(); ++i) shots += typeid(*run.Engine().Items(i)) == typeid(TTama);
     }
-    if (stood || run.Form->Scene != 4 || !run.Form->PlayerActive()) {
+    if (stood || run.Form->Scene != scMission || !run.Form->PlayerActive()) {
         state.SkipWithError("the mission left its frame loop (timer stopped, scene changed or player down)");
         return;
     }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         AddSpritePictures(Form.ImageList);
-        Form.Scene = 4;
+        Form.Scene = scMission;
         Form.LoadoutGunRounds = 100;
         SetRandSeed(3);
     }

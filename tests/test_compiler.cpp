@@ -93,7 +93,7 @@ TEST_F(CompilerTest, EmptyScriptGivesTheDefaults)
     EXPECT_EQ(Record->WinMode, 0);
     EXPECT_EQ(Record->DefeatMode, 0);
     for (int i = 0; i < 900; ++i) ASSERT_EQ(Record->TileMap[i], static_cast<uint8_t>(i * 7 + 3)) << i;
-    for (const TUnitEntry& u : Record->Units) ASSERT_EQ(u.Kind, 0);
+    for (const TUnitEntry& u : Record->Units) ASSERT_EQ(u.Kind, ukNone);
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(CompilerTest, UnitFieldsAndDefaults)
     EXPECT_EQ(u.X, 111);
     EXPECT_EQ(u.Y, 222);
     EXPECT_EQ(u.ExtraValue, 90);
-    EXPECT_EQ(Record->Units[1].Kind, 0);
+    EXPECT_EQ(Record->Units[1].Kind, ukNone);
 
     ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=SPITFIRE\n")));
     EXPECT_EQ(Record->Units[0].X, 4500);
@@ -270,16 +270,16 @@ TEST_F(CompilerTest, MissingSectionOrNoneEndsTheUnitList)
     ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=M3\n[UNIT1]\nKIND=P40\n[UNIT3]\nKIND=C47\n")));
     EXPECT_EQ(Record->Units[0].Kind, ukM3);
     EXPECT_EQ(Record->Units[1].Kind, ukP40);
-    EXPECT_EQ(Record->Units[2].Kind, 0);
-    EXPECT_EQ(Record->Units[3].Kind, 0);
+    EXPECT_EQ(Record->Units[2].Kind, ukNone);
+    EXPECT_EQ(Record->Units[3].Kind, ukNone);
 
     ASSERT_TRUE(Compile(Script("[UNIT0]\nKIND=M3\n[UNIT1]\nKIND=NONE\n[UNIT2]\nKIND=C47\n")));
     EXPECT_EQ(Record->Units[0].Kind, ukM3);
-    EXPECT_EQ(Record->Units[2].Kind, 0);
+    EXPECT_EQ(Record->Units[2].Kind, ukNone);
 
     ASSERT_TRUE(Compile(Script("[UNIT01]\nKIND=M3\n")));   // no leading zeros in the section name
-    EXPECT_EQ(Record->Units[1].Kind, 0);
-    EXPECT_EQ(Record->Units[0].Kind, 0);
+    EXPECT_EQ(Record->Units[1].Kind, ukNone);
+    EXPECT_EQ(Record->Units[0].Kind, ukNone);
 }
 
 TEST_F(CompilerTest, AtMost51Units)
@@ -288,7 +288,7 @@ TEST_F(CompilerTest, AtMost51Units)
     for (int n = 0; n <= 60; ++n) script += "[UNIT" + std::to_string(n) + "]\nKIND=C47\n";
     ASSERT_TRUE(Compile(Script(script)));
     for (int n = 0; n <= 50; ++n) EXPECT_EQ(Record->Units[n].Kind, ukC47) << n;
-    for (int n = 51; n < 256; ++n) ASSERT_EQ(Record->Units[n].Kind, 0) << n;
+    for (int n = 51; n < 256; ++n) ASSERT_EQ(Record->Units[n].Kind, ukNone) << n;
 }
 
 TEST_F(CompilerTest, SevenWingmen)

@@ -42,7 +42,7 @@ TEST(FighterSetUp, WingmanHitPointsByDifficulty)
     struct Case { uint8_t difficulty; int hitPoints; };
     for (auto c : {Case{0, 300}, {1, 200}, {2, 100}}) {
         TUnitWorld w(c.difficulty);
-        TFighter* f = w.AddFighter(4, 0, 300, 200);
+        TFighter* f = w.AddFighter(ftWingman, 0, 300, 200);
         w.Frame();
         EXPECT_EQ(f->HitPoints, c.hitPoints) << int(c.difficulty);
     }
@@ -58,7 +58,7 @@ TEST(FighterDestruction, ScoreIsRoundedBaseSpeedTimesThousandOnce)
         const int before = w.Form.Score;
         f->HitPoints = 0;
         w.Frame();   // the move notices the loss
-        EXPECT_EQ(f->State, -1);
+        EXPECT_EQ(f->State, usDestroyed);
         EXPECT_TRUE(f->Visible);
         w.Frame();   // destruction
         EXPECT_FALSE(f->Visible);
@@ -80,10 +80,10 @@ TEST(FighterDestruction, ScoreIsRoundedBaseSpeedTimesThousandOnce)
 TEST(FighterDestruction, OrderSevenDestroysWithScore)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(2, 1, 300, 200, {Goal(7)});
+    TFighter* f = w.AddFighter(ftP40, 1, 300, 200, {Goal(soSelfDestruct)});
     w.Frames(2);
     EXPECT_FALSE(f->Visible);
-    EXPECT_EQ(f->State, -1);
+    EXPECT_EQ(f->State, usDestroyed);
     EXPECT_EQ(w.Form.Score, 370);
 }
 
@@ -107,10 +107,10 @@ TEST(FighterHits, EnemyShotsHurtOnlyFriendlyFighters)
 TEST(FighterHits, EnemyProbeMakesItsOwnerFire)
 {
     TUnitWorld w;
-    TFighter* shooter = w.AddFighter(0, 1, 5000, 5000);
-    TFighter* victim = w.AddFighter(4, 0, 300, 200);
+    TFighter* shooter = w.AddFighter(ftSpitfire, 1, 5000, 5000);
+    TFighter* victim = w.AddFighter(ftWingman, 0, 300, 200);
     w.Frame();
-    TTama* probe = w.AddShot(shooter, 1, victim->X + victim->Width / 2, victim->Y + victim->Height / 2);
+    TTama* probe = w.AddShot(shooter, skProbe, victim->X + victim->Width / 2, victim->Y + victim->Height / 2);
     EXPECT_FALSE(shooter->Firing);
     w.Frames(2);
     EXPECT_TRUE(shooter->Firing);
@@ -123,7 +123,7 @@ TEST(FighterSmoke, TrailsFromTwentyHitPoints)
     struct Case { int hitPoints; int puffs; };
     for (auto c : {Case{21, 0}, {20, 2}, {1, 2}}) {
         TUnitWorld w;
-        TFighter* f = w.AddFighter(0, 1, 300, 200);
+        TFighter* f = w.AddFighter(ftSpitfire, 1, 300, 200);
         w.Frame();   // SmokeTime 16
         f->HitPoints = c.hitPoints;
         w.Frames(6);   // a puff once more than 30 ms have gathered: every third frame at 16 ms
@@ -163,7 +163,7 @@ TEST(FighterGuns, BurstEndsAfterOneSecondAndItsLastFrameStillFires)
 TEST(FighterGuns, BulletsLeaveTheMuzzlesAlongTheHeading)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(0, 1, 300, 200);
+    TFighter* f = w.AddFighter(ftSpitfire, 1, 300, 200);
     w.Frame();
     f->Firing = true;
     f->FireTimer = 0;
@@ -171,7 +171,7 @@ TEST(FighterGuns, BulletsLeaveTheMuzzlesAlongTheHeading)
     w.Frame();
     const TTama* shot = nullptr;
     for (int32_t i = 0; i < w.Engine().AllCount(); ++i)
-        if (auto* t = dynamic_cast<TTama*>(w.Engine().Items(i)); t && t->ShotKind == 0) shot = t;
+        if (auto* t = dynamic_cast<TTama*>(w.Engine().Items(i)); t && t->ShotKind == skBullet) shot = t;
     ASSERT_NE(shot, nullptr);
     const TPoint muzzle = f->Guns->GetGunPos(0, 0);
     EXPECT_EQ(shot->X + shot->Width / 2, 300 + muzzle.X);
@@ -184,7 +184,7 @@ TEST(FighterGuns, BulletsLeaveTheMuzzlesAlongTheHeading)
 TEST(FighterGuns, ProbesEveryFrameThatPassesThreeHundredMilliseconds)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(1, 1, 300, 200);
+    TFighter* f = w.AddFighter(ftHurricane, 1, 300, 200);
     w.Frame();
     f->FireTimer = 301;
     std::vector<int> probeFrames;
@@ -200,7 +200,7 @@ TEST(FighterGuns, ProbesEveryFrameThatPassesThreeHundredMilliseconds)
 TEST(FighterRoute, OneOneZeroLoopsOverTheFirstTwoPoints)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(1, 1, 1000, 1000, {Goal(1, 3000, 1000), Goal(1, 1000, 1000), Goal(0)});
+    TFighter* f = w.AddFighter(ftHurricane, 1, 1000, 1000, {Goal(soGoTo, 3000, 1000), Goal(soGoTo, 1000, 1000), Goal(soRestartRoute)});
     std::vector<int32_t> indices;
     double minX = 1e9, maxX = -1e9;
     for (int frame = 0; frame < 4000; ++frame) {
@@ -219,19 +219,19 @@ TEST(FighterRoute, OneOneZeroLoopsOverTheFirstTwoPoints)
 TEST(FighterRoute, FirstOrderZeroStaysPut)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(0, 1, 700, 500);
+    TFighter* f = w.AddFighter(ftSpitfire, 1, 700, 500);
     w.Frames(200);
     EXPECT_EQ(f->X, 700);
     EXPECT_EQ(f->Y, 500);
-    EXPECT_EQ(f->State, 10);
+    EXPECT_EQ(f->State, usReadOrder);
     EXPECT_EQ(f->SubgoalIndex, 0);
 }
 
 TEST(FighterRoute, MendedIndexPastTheLastSubgoalStartsOver)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(0, 1, 700, 500);
-    for (TSubgoal& g : f->Subgoals) g = Goal(6);
+    TFighter* f = w.AddFighter(ftSpitfire, 1, 700, 500);
+    for (TSubgoal& g : f->Subgoals) g = Goal(soMessage);
     int32_t maxIndex = 0;
     bool wrapped = false;
     for (int frame = 0; frame < 260; ++frame) {
@@ -250,18 +250,18 @@ TEST(FighterAttack, AimsOneHundredPixelsBehindTheTargetAlongItsCourse)
 {
     for (int kind = 0; kind < 3; ++kind) {
         TUnitWorld w;
-        TFighter* f = w.AddFighter(0, 1, 1000, 1000);
+        TFighter* f = w.AddFighter(ftSpitfire, 1, 1000, 1000);
         TSprite* target = nullptr;
         TCourse* course = nullptr;
         if (kind == 0) {
             auto* p = w.AddPlayer(1600, 1300);
             target = p, course = &p->Course;
         } else if (kind == 1) {
-            auto* t = w.AddFighter(4, 0, 1600, 1300);
+            auto* t = w.AddFighter(ftWingman, 0, 1600, 1300);
             t->Moved = false;
             target = t, course = &t->Course;
         } else {
-            auto* t = w.AddUnit(4, 0, 1600, 1300);
+            auto* t = w.AddUnit(utTruck, 0, 1600, 1300);
             t->Moved = false;
             target = t, course = &t->Course;
         }
@@ -269,9 +269,9 @@ TEST(FighterAttack, AimsOneHundredPixelsBehindTheTargetAlongItsCourse)
         course->DirCos = 0.6;
         course->DirSin = 0.8;
         f->Target = target;
-        f->State = 20;
+        f->State = usAttack;
         w.Frame();
-        EXPECT_EQ(f->State, 21);
+        EXPECT_EQ(f->State, usAttacking);
         const int32_t curX = f->Course.CurX, curY = f->Course.CurY;
         w.Frame();
         EXPECT_DOUBLE_EQ(f->Course.DeltaX, 1600 - 60 - curX) << kind;
@@ -283,27 +283,27 @@ TEST(FighterAttack, BreaksOffBeyondTwoThousandOrWhenTheTargetIsGone)
 {
     for (int how = 0; how < 3; ++how) {
         TUnitWorld w;
-        TFighter* f = w.AddFighter(0, 1, 1000, 1000, {Goal(1, 1000, 6000), Goal(1, 6000, 6000)});
+        TFighter* f = w.AddFighter(ftSpitfire, 1, 1000, 1000, {Goal(soGoTo, 1000, 6000), Goal(soGoTo, 6000, 6000)});
         TPlayer* p = w.AddPlayer(1500, 1000);
         w.Frames(3);
-        ASSERT_EQ(f->State, 11);
+        ASSERT_EQ(f->State, usOnLeg);
         f->Target = p;
-        f->State = 20;
+        f->State = usAttack;
         w.Frames(20);
-        EXPECT_EQ(f->State, 21);
+        EXPECT_EQ(f->State, usAttacking);
         EXPECT_TRUE(f->Target == p);
         if (how == 0) p->X = f->X + 2100;
         if (how == 1) p->Visible = false;
         if (how == 2) p->X = f->X + 1800;   // still within reach
         w.Frame();
         if (how == 2) {
-            EXPECT_EQ(f->State, 21);
+            EXPECT_EQ(f->State, usAttacking);
             continue;
         }
-        EXPECT_EQ(f->State, 10) << how;
+        EXPECT_EQ(f->State, usReadOrder) << how;
         EXPECT_FALSE(f->Target);
         w.Frame();
-        EXPECT_EQ(f->State, 11);   // back on the route, at the subgoal it was flying to
+        EXPECT_EQ(f->State, usOnLeg);   // back on the route, at the subgoal it was flying to
         EXPECT_EQ(f->SubgoalIndex, 0);
         EXPECT_EQ(f->Course.DestX, 1000);
         EXPECT_EQ(f->Course.DestY, 6000);
@@ -313,24 +313,24 @@ TEST(FighterAttack, BreaksOffBeyondTwoThousandOrWhenTheTargetIsGone)
 TEST(FighterAttack, FreedTargetCountsAsGone)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(0, 1, 1000, 1000, {Goal(1, 1000, 6000)});
-    TnoFighter* unit = w.AddUnit(9, 0, 1300, 1000);
+    TFighter* f = w.AddFighter(ftSpitfire, 1, 1000, 1000, {Goal(soGoTo, 1000, 6000)});
+    TnoFighter* unit = w.AddUnit(utTent, 0, 1300, 1000);
     w.Frames(3);
     f->Target = unit;
-    f->State = 20;
+    f->State = usAttack;
     unit->Dead();
     w.Frame();   // the unit is freed at the end of this frame
     ASSERT_FALSE(f->Target);
     w.Frames(2);
-    EXPECT_EQ(f->State, 11);
+    EXPECT_EQ(f->State, usOnLeg);
 }
 
 TEST(FighterFormation, FollowsTheSlotWhileSignalledAndTheRouteOtherwise)
 {
     TUnitWorld w;
-    const TRoute east{Goal(1, 6000, 1000)};
-    TFighter* slotted = w.AddFighter(4, 0, 1000, 1000, east);
-    TFighter* unslotted = w.AddFighter(4, 0, 1000, 1000, east);
+    const TRoute east{Goal(soGoTo, 6000, 1000)};
+    TFighter* slotted = w.AddFighter(ftWingman, 0, 1000, 1000, east);
+    TFighter* unslotted = w.AddFighter(ftWingman, 0, 1000, 1000, east);
     TPlayer* p = w.AddPlayer(200, 200);
     p->Formation->AddMember(slotted);
     ASSERT_TRUE(slotted->HoldsFormationSlot);
@@ -349,40 +349,40 @@ TEST(FighterFormation, FollowsTheSlotWhileSignalledAndTheRouteOtherwise)
     w.Frames(300);
     const int32_t after = PointDistance(Round(slotted->X), Round(slotted->Y), 6000, 1000);
     EXPECT_LT(after, before - 500);
-    EXPECT_EQ(slotted->State, 11);
+    EXPECT_EQ(slotted->State, usOnLeg);
 }
 
 TEST(FighterSearch, OnlyStateElevenAcceptsATargetAndTheFirstMatchWins)
 {
     TUnitWorld w;
-    TFighter* enemy = w.AddFighter(0, 1, 1300, 1000, {Goal(1, 9000, 1000)});
-    TnoFighter* tent = w.AddUnit(9, 1, 1000, 1400);
-    TFighter* inFormation = w.AddFighter(4, 0, 1000, 1000, {Goal(1, 1000, 9000)});
-    TFighter* onRoute = w.AddFighter(4, 0, 1000, 1200, {Goal(1, 1000, 9000)});
+    TFighter* enemy = w.AddFighter(ftSpitfire, 1, 1300, 1000, {Goal(soGoTo, 9000, 1000)});
+    TnoFighter* tent = w.AddUnit(utTent, 1, 1000, 1400);
+    TFighter* inFormation = w.AddFighter(ftWingman, 0, 1000, 1000, {Goal(soGoTo, 1000, 9000)});
+    TFighter* onRoute = w.AddFighter(ftWingman, 0, 1000, 1200, {Goal(soGoTo, 1000, 9000)});
     TPlayer* p = w.AddPlayer(200, 200);
     p->Formation->AddMember(inFormation);
     inFormation->FormationX = 1000;
     inFormation->FormationY = 1000;
     w.Form.WingmanSignal = true;
     w.Frames(3);
-    ASSERT_EQ(enemy->State, 11);
+    ASSERT_EQ(enemy->State, usOnLeg);
     // With a move count of 0 nobody moves while the searches (one frame in 60 each) go on.
     int frames = 0;
-    while (enemy->State == 11 && frames < 3000) {
+    while (enemy->State == usOnLeg && frames < 3000) {
         w.Frame(0);
         ++frames;
     }
-    ASSERT_NE(enemy->State, 11);
+    ASSERT_NE(enemy->State, usOnLeg);
     TSprite* first = enemy->Target.Get();
     ASSERT_TRUE(first == inFormation || first == onRoute);
     EXPECT_TRUE(tent->Target == first);
-    EXPECT_EQ(tent->AlertState, 1);
-    for (int i = 0; i < 3000 && (inFormation->State == 11 || onRoute->State == 11); ++i) w.Frame(0);
+    EXPECT_EQ(tent->AlertState, asAiming);
+    for (int i = 0; i < 3000 && (inFormation->State == usOnLeg || onRoute->State == usOnLeg); ++i) w.Frame(0);
     // Both friends found it first in list order, ahead of the tent; the enemy kept its first attacker.
     EXPECT_TRUE(inFormation->Target == enemy);
     EXPECT_TRUE(onRoute->Target == enemy);
     EXPECT_TRUE(enemy->Target == first);
-    EXPECT_GE(inFormation->State, 20);   // it left the formation to attack
+    EXPECT_GE(inFormation->State, usAttack);   // it left the formation to attack
 }
 
 TEST(FighterBombing, ReleasesWhenTheAimLiesOnTheGroundTarget)
@@ -392,12 +392,12 @@ TEST(FighterBombing, ReleasesWhenTheAimLiesOnTheGroundTarget)
         TUnitWorld w;
         TFighter* f = w.AddFighter(c.type, c.side, 100, 200);
         // A truck straight ahead: at full speed a wingman's bombs land 459 px ahead of its centre.
-        TnoFighter* truck = w.AddUnit(4, c.side ? 0 : 1, 580, 200);
+        TnoFighter* truck = w.AddUnit(utTruck, c.side ? 0 : 1, 580, 200);
         w.Frame();
         truck->HitPoints = 100000;
         f->Bombs = c.bombs;
         f->Target = truck;
-        f->State = 20;
+        f->State = usAttack;
         w.Frames(80);
         EXPECT_EQ(w.CountOf<TBomb>(), c.released) << int(c.type) << " " << c.bombs;
         EXPECT_EQ(f->Bombs, c.bombs - c.released);
@@ -430,16 +430,16 @@ TEST(FighterRoute, EveryOtherOrderLeavesTheFighterMotionless)
     TUnitWorld w;
     std::vector<TFighter*> fighters;
     for (int order = 0; order < 256; ++order)
-        fighters.push_back(w.AddFighter(0, 1, 100 + order * 20, 500, {Goal(uint8_t(order), 9000, 9000)}));
+        fighters.push_back(w.AddFighter(ftSpitfire, 1, 100 + order * 20, 500, {Goal(uint8_t(order), 9000, 9000)}));
     w.Frames(6);   // the wreck of order 7 is still there (deleted on the ninth frame)
     for (int order = 0; order < 256; ++order) {
         const TFighter* f = fighters[size_t(order)];
         if (order == 1) {
-            EXPECT_EQ(f->State, 11);
+            EXPECT_EQ(f->State, usOnLeg);
         } else if (order == 7) {
             EXPECT_FALSE(f->Visible);
         } else if (order != 6) {
-            EXPECT_EQ(f->State, 10) << order;
+            EXPECT_EQ(f->State, usReadOrder) << order;
             EXPECT_EQ(f->SubgoalIndex, 0) << order;
             EXPECT_EQ(f->X, 100 + order * 20) << order;
             EXPECT_EQ(f->Y, 500) << order;

@@ -70,7 +70,7 @@ TEST(MainHud, WideMapAndRadarFramesAreDrawnAndTheWideMapFollowsM)
     EXPECT_EQ(game.At(85, 395), form.ColorAqua) << "the player at the radar centre";
     const TPoint me = WideMapDot(PlayerSprite->X, PlayerSprite->Y);
     EXPECT_EQ(game.At(me.X, me.Y), form.ColorAqua);
-    game.Backend.KeyDown(77);
+    game.Backend.KeyDown(vkM);
     game.Frames(1);
     EXPECT_NE(game.At(610, 80), form.ColorAqua) << "no wide map frame with the map off";
     EXPECT_EQ(game.At(10, 395), form.ColorAqua) << "the radar stays";

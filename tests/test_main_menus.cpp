@@ -79,7 +79,7 @@ TEST(MainMenus, ChoosingAnEnabledMissionShowsItsBriefing)
     ASSERT_TRUE(game.Backend.ClickMenu("Load5"));
     EXPECT_GE(game.Backend.ClockDev.Now - before, 100u);
     EXPECT_EQ(game.Form->MissionFileName, game.Dir.File("5.mis"));
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     EXPECT_EQ(game.Form->PanelModel.MissionMemoText, "five");
     EXPECT_FALSE(game.Form->DXDraw.FullScreenOption());
 }
@@ -132,7 +132,7 @@ TEST(MainMenus, CompilingAScriptWritesTheMisBesideItAndSaysSo)
               Sjis(u8"オリジナルミッションを") + target + Sjis(u8"として作成しました。") + "\r\n" +
                   Sjis(u8"（スクリプトの文字コード: CP932）"));
     EXPECT_EQ(game.Form->MissionFileName, game.Dir.File("tair.mis")) << "the scene and file stay";
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     MissionRecord record;
     ASSERT_TRUE(LoadMission(target, record, nullptr));
     UnscrambleText(record.BriefingText);

@@ -19,7 +19,7 @@ TEST(MainMission, StartSetsUpThePlayerByDifficulty)
         game.Form->SetDifficulty(c.difficulty);
         game.StartMission();
         TMainForm& form = *game.Form;
-        ASSERT_EQ(form.Scene, 4);
+        ASSERT_EQ(form.Scene, scMission);
         EXPECT_FALSE(form.PanelModel.Visible);
         EXPECT_TRUE(form.DXDraw.FullScreenOption());
         EXPECT_TRUE(form.WideMapVisible);
@@ -56,9 +56,9 @@ TEST(MainMission, WonInTheFirstFrameWithoutEnemyGoalsThenSuccessSceneUnlockAndSc
     EXPECT_EQ(form.HQMessage, Sjis(u8"司令部：任務完了。ただちに帰還せよ。"));
     EXPECT_EQ(form.MissionFailed, 0);
     game.Frames(kSixSeconds - 4);
-    EXPECT_EQ(form.Scene, 4);
+    EXPECT_EQ(form.Scene, scMission);
     game.Frames(6);
-    ASSERT_EQ(form.Scene, 5);
+    ASSERT_EQ(form.Scene, scSuccess);
     EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "missions", "2", "0"), "48213");
     EXPECT_EQ(CrLfLines(game.Dir.File("scores.log")), (std::vector<std::string>{"2026/12/18 12:00:00,1.MIS,0"}));
     form.MenuFileClick();
@@ -88,7 +88,7 @@ TEST(MainMission, FiveAndUserMissionsWriteNoKeyButAScoreLine)
         game.Form->SetDifficulty(2);
         game.StartMission(file);
         game.Frames(kSixSeconds + 2);
-        ASSERT_EQ(game.Form->Scene, 5) << file;
+        ASSERT_EQ(game.Form->Scene, scSuccess) << file;
         const bool one = std::string(file) == "sub/1.mis";
         EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "missions", "2", "0"), one ? "48213" : "0");
         for (const char* key : {"3", "4", "5"})
@@ -106,7 +106,7 @@ TEST(MainMission, LaterSuccessesAddLines)
     for (int i = 0; i < 2; ++i) {
         game.StartMission();
         game.Frames(kSixSeconds + 100);
-        ASSERT_EQ(game.Form->Scene, 2);
+        ASSERT_EQ(game.Form->Scene, scBriefing);
     }
     EXPECT_EQ(CrLfLines(game.Dir.File("scores.log")).size(), 2u);
 }
@@ -118,7 +118,7 @@ TEST(MainMission, AFailedScoreWriteIsLoggedAndTheSuccessSceneFollows)
     game.Start();
     game.StartMission();
     game.Frames(kSixSeconds + 2);
-    EXPECT_EQ(game.Form->Scene, 5);
+    EXPECT_EQ(game.Form->Scene, scSuccess);
     const auto lines = game.ErrorLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(Sjis(u8"に書き込めません")), std::string::npos);
@@ -139,7 +139,7 @@ TEST(MainMission, DefeatModeOneWithoutFriendlyGoalFailsAtOnce)
     EXPECT_EQ(game.Form->MissionWon, 0);
     EXPECT_EQ(game.Form->HQMessage, Sjis(u8"司令部：目標が破壊された。作戦を中止せよ。"));
     game.Frames(kSixSeconds + 2);
-    EXPECT_EQ(game.Form->Scene, 6);
+    EXPECT_EQ(game.Form->Scene, scFailure);
     EXPECT_FALSE(fs::exists(game.Dir.File("scores.log")));
 }
 
@@ -203,7 +203,7 @@ TEST(MainMission, ShotDownPlayerRunsNoRulesAndNoCounts)
     ASSERT_EQ(game.Form->NonFighterCount, 1);
     PlayerSprite->HitPoints = 0;
     game.Frames(2);
-    EXPECT_LT(PlayerSprite->FlightState, 0);
+    EXPECT_LT(PlayerSprite->FlightState, fsLevel);
     EXPECT_EQ(game.Form->NonFighterCount, 0);
     EXPECT_FALSE(game.Form->PlayerActive());
 }
@@ -219,7 +219,7 @@ TEST(MainMission, AMissionFileGoneAtTheStartReturnsToTheBriefing)
     fs::remove(game.Dir.File("gone.mis"));
     game.Backend.ClickButton(game.Form->PanelModel.SpeedButton1);
     EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     EXPECT_TRUE(game.Form->PanelModel.Visible);
     EXPECT_FALSE(game.Form->DXDraw.FullScreenOption());
     EXPECT_FALSE(ControlsActive);
@@ -407,8 +407,8 @@ TEST(MainMission, HugeLoadoutsAndPositionsInAWholeMission)
     game.StartMission("huge.mis");
     EXPECT_EQ(game.Frames(20), 20);
     EXPECT_EQ(PlayerSprite->Bombs, INT32_MIN);
-    game.Backend.KeyDown(66);
-    game.Backend.KeyDown(86);
+    game.Backend.KeyDown(vkB);
+    game.Backend.KeyDown(vkV);
     EXPECT_EQ(PlayerSprite->Bombs, INT32_MIN) << "no bomb below zero";
     EXPECT_EQ(game.Frames(5), 5);
 }
@@ -431,11 +431,11 @@ TEST(MainMission, PursuerEntry)
     EXPECT_EQ(e.Y, 19520);
     const int32_t route[5][2] = {{3150, 2662}, {4650, 3038}, {5662, 5231}, {3731, 5231}, {2719, 3056}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(e.Subgoals[i].Order, 1);
+        EXPECT_EQ(e.Subgoals[i].Order, soGoTo);
         EXPECT_EQ(e.Subgoals[i].X, route[i][0]);
         EXPECT_EQ(e.Subgoals[i].Y, route[i][1]);
     }
-    EXPECT_EQ(e.Subgoals[5].Order, 0);
+    EXPECT_EQ(e.Subgoals[5].Order, soRestartRoute);
 }
 
 TEST(MainMission, APlayerOutsideMeetsAP40OnThe302ndFrame)
@@ -457,7 +457,7 @@ TEST(MainMission, APlayerOutsideMeetsAP40OnThe302ndFrame)
     TFighter* p40 = nullptr;
     for (int32_t i = 0; i < game.Form->SpriteEngine.AllCount(); ++i)
         if ((p40 = dynamic_cast<TFighter*>(game.Form->SpriteEngine.Items(i)))) break;
-    EXPECT_EQ(p40->FighterType, 2);
+    EXPECT_EQ(p40->FighterType, ftP40);
     EXPECT_EQ(p40->IsEnemy, 1);
     EXPECT_EQ(p40->Y, Round(PlayerSprite->Y - 480));
     EXPECT_GE(p40->X, PlayerSprite->X - 320);

@@ -15,10 +15,10 @@ TEST(MainScenes, StartSceneRunsOneFrameThenTheBriefingInAWindow)
     record->MapLabels[1].Y = 150;
     game.Dir.Save("tair.mis", *record);
     game.Start();
-    EXPECT_EQ(game.Form->Scene, 1);
+    EXPECT_EQ(game.Form->Scene, scStart);
     EXPECT_EQ(game.Frames(1), 1);
     TMainForm& form = *game.Form;
-    EXPECT_EQ(form.Scene, 2);
+    EXPECT_EQ(form.Scene, scBriefing);
     EXPECT_EQ(form.SceneFrame, 1) << "started by scene 1's frame handler";
     EXPECT_TRUE(form.PanelModel.Visible);
     EXPECT_FALSE(form.DXDraw.FullScreenOption());
@@ -38,7 +38,7 @@ TEST(MainScenes, StartSceneRunsOneFrameThenTheBriefingInAWindow)
     EXPECT_GT(changedNearLabel, 10);
     EXPECT_EQ(changedElsewhere, 0) << "the NIL label is not drawn";
     EXPECT_EQ(game.Frames(5), 5);
-    EXPECT_EQ(form.Scene, 2) << "the briefing stays";
+    EXPECT_EQ(form.Scene, scBriefing) << "the briefing stays";
 }
 
 TEST(MainScenes, LabelsFarOffThePictureAreSkippedAndOthersDrawn)
@@ -60,7 +60,7 @@ TEST(MainScenes, LabelsFarOffThePictureAreSkippedAndOthersDrawn)
     game.Dir.Save("tair.mis", *record);
     game.Start();
     game.Frames(1);
-    ASSERT_EQ(game.Form->Scene, 2);
+    ASSERT_EQ(game.Form->Scene, scBriefing);
     EXPECT_TRUE(game.ErrorLines().empty());
     const TPictureItem& source = game.Form->DXMenuMapImageList.Find(FirstBriefingPicture());
     const TSurface& shown = game.Form->PanelModel.PaintBoxPicture;
@@ -86,11 +86,11 @@ TEST(MainScenes, MissingBriefingPictureIsLoggedAndLeavesTheDisplayAlone)
     game.Start();
     game.StartMission();
     game.Frames(2);
-    ASSERT_EQ(game.Form->Scene, 4);
+    ASSERT_EQ(game.Form->Scene, scMission);
     ASSERT_TRUE(game.Form->DXDraw.FullScreenOption());
     game.Backend.DialogsDev.OpenAnswers.push_back(game.Dir.File("broken.mis"));
     game.Backend.ClickMenu("N10");
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     EXPECT_FALSE(game.Form->PanelModel.Visible) << "the panel is not shown by this start";
     EXPECT_TRUE(game.Form->DXDraw.FullScreenOption()) << "the display mode is not changed";
     EXPECT_EQ(game.Form->PanelModel.MissionMemoText, "broken");
@@ -113,7 +113,7 @@ TEST(MainScenes, AFileThatCannotBeLoadedBriefsThePreviousMissionAgain)
     EXPECT_FALSE(game.Backend.Terminated());
     EXPECT_EQ(game.Form->MissionFileName, game.Dir.File("tair.mis"));
     EXPECT_EQ(game.Form->PanelModel.MissionMemoText, "tair briefing");
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     EXPECT_TRUE(game.Form->PanelModel.Visible);
 }
 
@@ -152,7 +152,7 @@ TEST(MainScenes, SuccessSceneTextInItsSecondFrameAndFadeInTheEightySecond)
         const uint32_t before = game.Backend.ClockDev.Now;
         const int paletteUpdates = game.Backend.DisplayDev.PaletteUpdates;
         game.Frames(1);
-        EXPECT_EQ(form.Scene, 2) << "the fade and the briefing in the 82nd frame";
+        EXPECT_EQ(form.Scene, scBriefing) << "the fade and the briefing in the 82nd frame";
         EXPECT_GE(game.Backend.ClockDev.Now - before, 1200u + 16u);
         EXPECT_EQ(game.Backend.DisplayDev.PaletteUpdates, paletteUpdates) << "a window fade only waits";
         EXPECT_EQ(game.Count<TMojiSprite>(), 0);
@@ -218,11 +218,11 @@ TEST(MainScenes, ChoosingAMissionDuringTheMissionEndsIt)
     game.Start();
     game.StartMission();
     game.Frames(3);
-    ASSERT_EQ(game.Form->Scene, 4);
+    ASSERT_EQ(game.Form->Scene, scMission);
     ASSERT_TRUE(ControlsActive);
     ASSERT_NE(PlayerSprite, nullptr);
     game.Backend.ClickMenu("N7");
-    EXPECT_EQ(game.Form->Scene, 2);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
     EXPECT_FALSE(ControlsActive);
     EXPECT_EQ(PlayerSprite, nullptr);
     EXPECT_EQ(CameraSprite, nullptr);
@@ -266,13 +266,13 @@ TEST(MainScenes, FixedTimeStepMovesBySixteen)
     game.Frames(1);
     game.Frames(1, 40);
     EXPECT_EQ(game.Form->MoveCount, 40);
-    game.Backend.KeyDown(118, true);
-    game.Backend.KeyUp(118);
+    game.Backend.KeyDown(vkF7, true);
+    game.Backend.KeyUp(vkF7);
     EXPECT_TRUE(game.Form->FixedTimeStep);
     EXPECT_EQ(game.Form->DXTimer.Interval(), 16);
     game.Frames(1, 40);
     EXPECT_EQ(game.Form->MoveCount, 16);
-    game.Backend.KeyDown(118, true);
+    game.Backend.KeyDown(vkF7, true);
     EXPECT_FALSE(game.Form->FixedTimeStep);
     EXPECT_EQ(game.Form->DXTimer.Interval(), 0);
 }

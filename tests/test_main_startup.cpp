@@ -19,7 +19,7 @@ TEST(MainStartup, NoSettingsFileMarksEasyAndWritesTheDifficultyAtExit)
     EXPECT_TRUE(form.DiffItems[0]->Checked);
     EXPECT_FALSE(form.DiffItems[1]->Checked);
     EXPECT_FALSE(form.DiffItems[2]->Checked);
-    EXPECT_EQ(form.Scene, 1);
+    EXPECT_EQ(form.Scene, scStart);
     EXPECT_EQ(form.MissionFileName, game.Dir.File("tair.mis"));
     EXPECT_TRUE(game.Backend.WindowDev.CursorHidden);
     EXPECT_TRUE(game.ErrorLines().empty());
@@ -93,7 +93,7 @@ TEST(MainStartup, MissingArchiveEndsStartUpAtThatStepAndIsLogged)
     TGame game;
     fs::remove(game.Dir.File("mapimg.dat"));
     game.Start();
-    EXPECT_EQ(game.Form->Scene, 0) << "the steps after the failing one are not done";
+    EXPECT_EQ(game.Form->Scene, scNone) << "the steps after the failing one are not done";
     EXPECT_GT(game.Form->ImageList.Count(), 0) << "img.dat was loaded before";
     const auto lines = game.ErrorLines();
     ASSERT_EQ(lines.size(), 1u);

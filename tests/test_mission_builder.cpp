@@ -49,5 +49,5 @@ TEST(MissionBuilder, AGoodSourceBuildsWithNoProblem)
     std::vector<TBuildProblem> problems;
     EXPECT_TRUE(BuildMissionSource(script, "ok.msr", Context(), record, problems));
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(record.Units[0].Kind, 8);
+    EXPECT_EQ(record.Units[0].Kind, ukM3);
 }

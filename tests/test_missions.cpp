@@ -73,8 +73,8 @@ TEST_P(BuiltInMission, LoadsAndKeepsToItsDesign)
 
     int enemyGoals = 0, friendlyGoals = 0, triggers = 0;
     for (const TUnitEntry& unit : record.Units) {
-        if (unit.Kind == 0) continue;
-        if (unit.Kind == 15) {
+        if (unit.Kind == ukNone) continue;
+        if (unit.Kind == ukEventTrigger) {
             ++triggers;
             EXPECT_GT(unit.Width, 0);
             EXPECT_GT(unit.Height, 0);
@@ -89,7 +89,7 @@ TEST_P(BuiltInMission, LoadsAndKeepsToItsDesign)
             if (g.Order != 0)
                 EXPECT_TRUE(g.X >= 0 && g.X <= 9000 && g.Y >= 0 && g.Y <= 9000)
                     << design.File << ": route point " << g.X << "," << g.Y;
-        if (unit.Kind == 16) EXPECT_TRUE(unit.ExtraValue >= 0 && unit.ExtraValue <= 2);
+        if (unit.Kind == ukSpawner) EXPECT_TRUE(unit.ExtraValue >= 0 && unit.ExtraValue <= 2);
     }
     EXPECT_GE(enemyGoals, design.MinEnemyGoals) << design.File;
     EXPECT_GE(friendlyGoals, design.MinFriendlyGoals) << design.File;

@@ -9,12 +9,12 @@ namespace {
 
 int NewShells(TUnitWorld& w, const TSprite* owner)
 {
-    return w.CountOf<TTama>([&](const TTama& t) { return !t.Started && t.ShotKind == 2 && t.Owner == owner; });
+    return w.CountOf<TTama>([&](const TTama& t) { return !t.Started && t.ShotKind == skShell && t.Owner == owner; });
 }
 
 int NewTankRounds(TUnitWorld& w)
 {
-    return w.CountOf<TExplosion>([](const TExplosion& e) { return e.BlastKind == 2 && e.DamageDone == 0; });
+    return w.CountOf<TExplosion>([](const TExplosion& e) { return e.BlastKind == bkShell && e.DamageDone == 0; });
 }
 
 }  // namespace
@@ -44,9 +44,9 @@ TEST(UnitSetUp, ValuesByType)
 TEST(UnitSetUp, FixedGunsKeepTheFrameOfTheMissionSetUp)
 {
     TUnitWorld w;
-    TnoFighter* gun = w.AddUnit(8, 1, 300, 200);
+    TnoFighter* gun = w.AddUnit(ut155mm, 1, 300, 200);
     gun->AnimPos = AngleToFrame(32, 90);   // as the mission set-up does before the first move
-    TnoFighter* aa = w.AddUnit(7, 1, 600, 200);
+    TnoFighter* aa = w.AddUnit(utAAGun, 1, 600, 200);
     aa->AnimPos = AngleToFrame(8, 90);
     w.Frames(3);
     EXPECT_EQ(gun->AnimPos, 8);
@@ -84,8 +84,8 @@ TEST(UnitHits, EnemyShotsHurtOnlyUnitsOfThePlayersSide)
     struct Case { uint8_t shooterSide; uint8_t victimSide; uint8_t kind; int loss; };
     for (auto c : {Case{1, 0, 0, 1}, {1, 0, 2, 2}, {1, 1, 0, 0}, {1, 1, 2, 0}, {0, 0, 2, 0}}) {
         TUnitWorld w;
-        TnoFighter* shooter = w.AddUnit(9, c.shooterSide, 5000, 5000);
-        TnoFighter* victim = w.AddUnit(6, c.victimSide, 100, 200);
+        TnoFighter* shooter = w.AddUnit(utTent, c.shooterSide, 5000, 5000);
+        TnoFighter* victim = w.AddUnit(utFletcher, c.victimSide, 100, 200);
         w.Frame();
         TTama* shot = w.AddShot(shooter, c.kind, victim->X + victim->Width / 2, victim->Y + victim->Height / 2);
         w.Frames(3);
@@ -122,7 +122,7 @@ TEST(UnitOrders, RouteOrdersAndTheirEffects)
                    {8, 1, 0, false, false, false, true, 10}, {200, 1, 0, false, false, false, true, 10}}) {
         TUnitWorld w;
         // The next subgoal halts the unit (order 5), so each order acts once.
-        TnoFighter* u = w.AddUnit(1, c.side, 300, 200, {Goal(c.order), Goal(5)});
+        TnoFighter* u = w.AddUnit(utBomber, c.side, 300, 200, {Goal(c.order), Goal(soHalt)});
         w.Frames(5);
         EXPECT_EQ(w.Form.MissionFailed, c.missionFailed) << int(c.order);
         EXPECT_EQ(!w.Form.HQMessage.empty(), c.message) << int(c.order);
@@ -139,7 +139,7 @@ TEST(UnitOrders, RouteOrdersAndTheirEffects)
 TEST(UnitOrders, FirstOrderZeroKeepsTheUnitWhereItWasPlaced)
 {
     TUnitWorld w;
-    TnoFighter* u = w.AddUnit(4, 1, 700, 500);
+    TnoFighter* u = w.AddUnit(utTruck, 1, 700, 500);
     w.Frames(100);
     EXPECT_EQ(u->X, 700);
     EXPECT_EQ(u->Y, 500);
@@ -148,8 +148,8 @@ TEST(UnitOrders, FirstOrderZeroKeepsTheUnitWhereItWasPlaced)
 TEST(UnitOrders, MendedIndexPastTheLastSubgoalStartsOver)
 {
     TUnitWorld w;
-    TnoFighter* u = w.AddUnit(4, 1, 700, 500);
-    for (TSubgoal& g : u->Subgoals) g = Goal(3);
+    TnoFighter* u = w.AddUnit(utTruck, 1, 700, 500);
+    for (TSubgoal& g : u->Subgoals) g = Goal(soBombingOn);
     bool wrapped = false;
     int32_t maxIndex = 0;
     for (int frame = 0; frame < 260; ++frame) {
@@ -172,8 +172,8 @@ TEST(UnitArrival, FlyingUnitsMeetTheBoxGroundUnitsNeedThePoint)
         TnoFighter* u = w.AddUnit(c.type, 1, 1000, 1000);
         w.Frame();
         const int32_t gx = 1000 + c.dxW * u->Width + c.dx, gy = 1000 + c.dy;
-        u->Subgoals[0] = Goal(1, gx, gy);
-        u->Subgoals[1] = Goal(5);
+        u->Subgoals[0] = Goal(soGoTo, gx, gy);
+        u->Subgoals[1] = Goal(soHalt);
         w.Frames(3);   // 10 -> 11, then one route step
         EXPECT_EQ(u->SubgoalIndex == 1, c.arrives) << int(c.type) << " " << c.dxW << " " << c.dx;
     }
@@ -184,10 +184,10 @@ TEST(UnitAlert, UnitsWithoutGunsNeverFire)
     for (uint8_t type : {0, 4, 8, 9}) {
         TUnitWorld w;
         TnoFighter* u = w.AddUnit(type, 1, 300, 200);
-        TnoFighter* target = w.AddUnit(9, 1, 500, 200);
+        TnoFighter* target = w.AddUnit(utTent, 1, 500, 200);
         w.Frame();
         u->Target = target;
-        u->AlertState = 1;
+        u->AlertState = asAiming;
         int shells = 0;
         for (int i = 0; i < 600; ++i) {
             w.Frame();
@@ -201,18 +201,18 @@ TEST(UnitAlert, UnitsWithoutGunsNeverFire)
 TEST(UnitAlert, TractorAimsTwoSecondsAndFiresEveryFiftyMillisecondsForOneHundredFifty)
 {
     TUnitWorld w;
-    TnoFighter* tractor = w.AddUnit(5, 1, 300, 200);
-    TnoFighter* target = w.AddUnit(9, 1, 600, 200);
+    TnoFighter* tractor = w.AddUnit(utTractor, 1, 300, 200);
+    TnoFighter* target = w.AddUnit(utTent, 1, 600, 200);
     w.Frame();
     tractor->Target = target;
-    tractor->AlertState = 1;
+    tractor->AlertState = asAiming;
     tractor->AlertTimer = 0;
     tractor->ShotTimer = 0;
     std::vector<int> shellFrames, firingFrames;
     for (int frame = 1; frame <= 280; ++frame) {
         w.Frame();
         if (NewShells(w, tractor)) shellFrames.push_back(frame);
-        if (tractor->AlertState == 2) firingFrames.push_back(frame);
+        if (tractor->AlertState == asFiring) firingFrames.push_back(frame);
     }
     // At 16 ms: the aiming phase ends when AlertTimer passes 2000 (frame 127), the firing phase when it
     // passes 150 (ten frames later); a shell leaves when ShotTimer passes 50, which counts only while firing.
@@ -228,11 +228,11 @@ TEST(UnitAlert, TractorAimsTwoSecondsAndFiresEveryFiftyMillisecondsForOneHundred
 TEST(UnitAlert, ShellsFlyAtTheTargetsCentre)
 {
     TUnitWorld w;
-    TnoFighter* gun = w.AddUnit(7, 1, 300, 200);
-    TnoFighter* target = w.AddUnit(9, 1, 600, 300);
+    TnoFighter* gun = w.AddUnit(utAAGun, 1, 300, 200);
+    TnoFighter* target = w.AddUnit(utTent, 1, 600, 300);
     w.Frame();
     gun->Target = target;
-    gun->AlertState = 2;
+    gun->AlertState = asFiring;
     gun->AlertTimer = 0;
     gun->ShotTimer = 100;
     w.Frame();
@@ -240,7 +240,7 @@ TEST(UnitAlert, ShellsFlyAtTheTargetsCentre)
     for (int32_t i = 0; i < w.Engine().AllCount(); ++i)
         if (auto* t = dynamic_cast<TTama*>(w.Engine().Items(i)); t && t->Owner == gun) shell = t;
     ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->ShotKind, 2);
+    EXPECT_EQ(shell->ShotKind, skShell);
     EXPECT_EQ(shell->AimX, 600 + target->Width / 2);
     EXPECT_EQ(shell->AimY, 300 + target->Height / 2);
     EXPECT_EQ(shell->Z(), gun->Z() + 1);
@@ -253,17 +253,17 @@ TEST(UnitAlert, TargetBeyondTwoThousandOrDestroyedIsDropped)
 {
     for (int how = 0; how < 2; ++how) {
         TUnitWorld w;
-        TnoFighter* gun = w.AddUnit(7, 1, 300, 200);
-        TnoFighter* target = w.AddUnit(9, 1, 600, 200);
+        TnoFighter* gun = w.AddUnit(utAAGun, 1, 300, 200);
+        TnoFighter* target = w.AddUnit(utTent, 1, 600, 200);
         w.Frame();
         gun->Target = target;
-        gun->AlertState = 1;
+        gun->AlertState = asAiming;
         w.Frame();
-        ASSERT_NE(gun->AlertState, 0);
+        ASSERT_NE(gun->AlertState, asIdle);
         if (how == 0) target->X = 300 + 2001;
         else target->Visible = false;
         w.Frame();
-        EXPECT_EQ(gun->AlertState, 0) << how;
+        EXPECT_EQ(gun->AlertState, asIdle) << how;
         EXPECT_FALSE(gun->Target) << how;
     }
 }
@@ -273,7 +273,7 @@ TEST(UnitTankGun, OnlyAgainstGroundUnitsBeyondThreeHundredFifty)
     struct Case { int target; int distance; int rounds; };   // target: 0 truck, 1 C47 (flying), 2 the player
     for (auto c : {Case{0, 300, 0}, {0, 350, 0}, {0, 351, 2}, {0, 400, 2}, {1, 400, 0}, {2, 400, 0}}) {
         TUnitWorld w;
-        TnoFighter* tank = w.AddUnit(2, 1, 100, 100);
+        TnoFighter* tank = w.AddUnit(utM3, 1, 100, 100);
         TSprite* target = nullptr;
         if (c.target == 2) {
             target = w.AddPlayer(100 + c.distance, 100);
@@ -284,7 +284,7 @@ TEST(UnitTankGun, OnlyAgainstGroundUnitsBeyondThreeHundredFifty)
         w.Frame();
         if (auto* u = dynamic_cast<TnoFighter*>(target)) u->HitPoints = 100000;
         tank->Target = target;
-        tank->AlertState = 1;
+        tank->AlertState = asAiming;
         std::vector<int> roundFrames;
         for (int frame = 1; frame <= 200; ++frame) {
             w.Frame();
@@ -304,9 +304,9 @@ TEST(UnitTankGun, OnlyAgainstGroundUnitsBeyondThreeHundredFifty)
 TEST(UnitBomber, BombsEveryHundredMillisecondsBetweenOrdersThreeAndFour)
 {
     TUnitWorld w;
-    const TRoute route{Goal(1, 1500, 1000), Goal(3), Goal(1, 2500, 1000), Goal(4), Goal(1, 3500, 1000), Goal(5)};
-    TnoFighter* bomber = w.AddUnit(1, 1, 1000, 1000, route);
-    TnoFighter* c47 = w.AddUnit(0, 1, 1000, 1000, route);
+    const TRoute route{Goal(soGoTo, 1500, 1000), Goal(soBombingOn), Goal(soGoTo, 2500, 1000), Goal(soBombingOff), Goal(soGoTo, 3500, 1000), Goal(soHalt)};
+    TnoFighter* bomber = w.AddUnit(utBomber, 1, 1000, 1000, route);
+    TnoFighter* c47 = w.AddUnit(utC47, 1, 1000, 1000, route);
     std::vector<int> bombFrames;
     int onAt = -1, offAt = -1;
     for (int frame = 1; frame <= 900; ++frame) {
@@ -331,8 +331,8 @@ TEST(UnitTurret, PointsAtTheTargetOrAlongTheHull)
 {
     TUnitWorld w;
     w.Engine().SetSurface(&w.Form.DXDraw.BackBuffer());
-    TnoFighter* tank = w.AddUnit(2, 1, 100, 100);
-    TnoFighter* target = w.AddUnit(9, 1, 100, 400);
+    TnoFighter* tank = w.AddUnit(utM3, 1, 100, 100);
+    TnoFighter* target = w.AddUnit(utTent, 1, 100, 400);
     w.Frame();
     auto turretPicture = [&] {
         TSurface& s = w.Form.DXDraw.BackBuffer();
@@ -373,7 +373,7 @@ TEST(UnitSearch, OneRandomNumberAFrameOnlyForUnitsOfThePlayersSideInService)
     struct Case { uint8_t isEnemy; int32_t state; int draws; };
     for (auto c : {Case{0, 0, 1}, {0, 10, 1}, {0, -2, 0}, {1, 0, 0}, {1, 10, 0}}) {
         TUnitWorld w;
-        TnoFighter* u = w.AddUnit(9, c.isEnemy, 700, 500);
+        TnoFighter* u = w.AddUnit(utTent, c.isEnemy, 700, 500);
         w.Frame();
         u->State = c.state;
         const uint32_t before = RandSeed();
@@ -387,18 +387,18 @@ TEST(UnitOrders, EveryOrderCodeIsSafeAndEightUpHalts)
     TUnitWorld w;
     std::vector<TnoFighter*> units;
     for (int order = 0; order < 256; ++order)
-        units.push_back(w.AddUnit(4, 1, 100 + order * 100, 500, {Goal(uint8_t(order), 90000, 500), Goal(5)}));
+        units.push_back(w.AddUnit(utTruck, 1, 100 + order * 100, 500, {Goal(uint8_t(order), 90000, 500), Goal(soHalt)}));
     w.Frames(6);   // the wreck of order 7 is still there (deleted on the ninth frame)
     for (int order = 0; order < 256; ++order) {
         const TnoFighter* u = units[size_t(order)];
         if (order == 1) {
-            EXPECT_EQ(u->State, 11);
+            EXPECT_EQ(u->State, usOnLeg);
             EXPECT_GT(u->X, 100 + order * 100);
         } else if (order == 7) {
             EXPECT_FALSE(u->Visible);
         } else {
             EXPECT_EQ(u->X, 100 + order * 100) << order;
-            EXPECT_EQ(u->State, 10) << order;
+            EXPECT_EQ(u->State, usReadOrder) << order;
             // 2, 3, 4 and 6 go on to the halting order 5; 0, 5 and 8 up stay on the first subgoal.
             const bool next = order == 2 || order == 3 || order == 4 || order == 6;
             EXPECT_EQ(u->SubgoalIndex, next ? 1 : 0) << order;

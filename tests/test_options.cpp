@@ -99,12 +99,12 @@ struct TBoundGame : TGame {
 TEST(Options, BoundKeysActWhereTheBuiltInKeysAct)
 {
     TBoundGame game("KEY_TURN_LEFT=A\r\nKEY_THROTTLE_DOWN=S,DOWN\r\nKEY_BOMB=LEFT\r\nKEY_WIDE_MAP=W\r\n");
-    ASSERT_EQ(game.Form->Scene, 4);
+    ASSERT_EQ(game.Form->Scene, scMission);
     TPlayer& p = game.Player();
 
     game.Backend.KeyDown('A');
     EXPECT_TRUE(p.KeyLeft) << "the key event as the Left arrow's";
-    EXPECT_TRUE(game.Backend.Raw.KeyHeld[37]) << "and held as the Left arrow for the input device";
+    EXPECT_TRUE(game.Backend.Raw.KeyHeld[vkLeft]) << "and held as the Left arrow for the input device";
     EXPECT_FALSE(game.Backend.Raw.KeyHeld['A']);
     game.Backend.KeyUp('A');
     EXPECT_FALSE(p.KeyLeft);
@@ -119,11 +119,11 @@ TEST(Options, BoundKeysActWhereTheBuiltInKeysAct)
 
     // The Left arrow now drops bombs, and no longer turns.
     const int bombs = p.Bombs;
-    game.Backend.KeyDown(37);
+    game.Backend.KeyDown(vkLeft);
     EXPECT_FALSE(p.KeyLeft);
     game.Frames(1);
     EXPECT_EQ(p.Bombs, bombs - 1);
-    game.Backend.KeyUp(37);
+    game.Backend.KeyUp(vkLeft);
 
     const bool wide = game.Form->WideMapVisible;
     game.Backend.KeyDown('M');
@@ -157,11 +157,11 @@ TEST(Options, EnterSpaceAndThePadTakeOffFromTheBriefing)
 {
     struct Case { const char* what; std::function<void(THeadlessBackend&)> press; bool takesOff; };
     const std::vector<Case> cases = {
-        {"Enter", [](THeadlessBackend& b) { b.KeyDown(13); }, true},
-        {"Space", [](THeadlessBackend& b) { b.KeyDown(32); }, true},
+        {"Enter", [](THeadlessBackend& b) { b.KeyDown(vkEnter); }, true},
+        {"Space", [](THeadlessBackend& b) { b.KeyDown(vkSpace); }, true},
         {"pad A", [](THeadlessBackend& b) { b.PadButton(1, true); }, true},
         {"pad Start", [](THeadlessBackend& b) { b.PadButton(8, true); }, true},
-        {"Alt+Enter", [](THeadlessBackend& b) { b.KeyDown(13, true); }, false},
+        {"Alt+Enter", [](THeadlessBackend& b) { b.KeyDown(vkEnter, true); }, false},
         {"pad B", [](THeadlessBackend& b) { b.PadButton(2, true); }, false},
         {"V", [](THeadlessBackend& b) { b.KeyDown('V'); }, false},
     };
@@ -169,7 +169,7 @@ TEST(Options, EnterSpaceAndThePadTakeOffFromTheBriefing)
         TGame game;
         game.Start();
         game.Frames(1);
-        ASSERT_EQ(game.Form->Scene, 2);
+        ASSERT_EQ(game.Form->Scene, scBriefing);
         c.press(game.Backend);
         EXPECT_EQ(game.Form->Scene, c.takesOff ? 4 : 2) << c.what;
     }
@@ -178,14 +178,14 @@ TEST(Options, EnterSpaceAndThePadTakeOffFromTheBriefing)
     TGame game;
     game.Start();
     game.Frames(1);
-    game.Form->Scene = 4;
-    game.Backend.KeyDown(32);
-    game.Form->Scene = 2;
-    game.Backend.KeyDown(32);
-    EXPECT_EQ(game.Form->Scene, 2);
-    game.Backend.KeyUp(32);
-    game.Backend.KeyDown(32);
-    EXPECT_EQ(game.Form->Scene, 4);
+    game.Form->Scene = scMission;
+    game.Backend.KeyDown(vkSpace);
+    game.Form->Scene = scBriefing;
+    game.Backend.KeyDown(vkSpace);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
+    game.Backend.KeyUp(vkSpace);
+    game.Backend.KeyDown(vkSpace);
+    EXPECT_EQ(game.Form->Scene, scMission);
 }
 
 TEST(Options, TheCurrentMissionHasTheMark)

@@ -171,10 +171,10 @@ TEST(HeadlessBackend, IdleKeysMenusAndTheLoop)
     backend.RunFrames(2, 20);
     EXPECT_EQ(lags, (std::vector<int>{16, 20, 20}));
 
-    backend.KeyDown(37, true);
-    EXPECT_TRUE(backend.RawInput().KeyHeld[37]);
-    backend.KeyUp(37);
-    EXPECT_FALSE(backend.RawInput().KeyHeld[37]);
+    backend.KeyDown(vkLeft, true);
+    EXPECT_TRUE(backend.RawInput().KeyHeld[vkLeft]);
+    backend.KeyUp(vkLeft);
+    EXPECT_FALSE(backend.RawInput().KeyHeld[vkLeft]);
 
     TMenuItem& game = form.MainMenu.Add("Game", "Game");
     TMenuItem& two = game.Add("Mission2", "2");

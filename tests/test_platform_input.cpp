@@ -26,20 +26,20 @@ TEST(InputDevice, StatesChangeOnlyOnPressAndReleaseEdges)
 {
     TInputDevice input;
     TRawInput raw;
-    raw.KeyHeld[38] = true;
+    raw.KeyHeld[vkUp] = true;
     input.Update(raw);
     EXPECT_TRUE(input.Has(isUp));
     input.Remove(isUp);          // taken while held: it stays out
     input.Update(raw);
     input.Update(raw);
     EXPECT_FALSE(input.Has(isUp));
-    raw.KeyHeld[38] = false;     // release ...
+    raw.KeyHeld[vkUp] = false;     // release ...
     input.Update(raw);
     EXPECT_FALSE(input.Has(isUp));
-    raw.KeyHeld[38] = true;      // ... and press again
+    raw.KeyHeld[vkUp] = true;      // ... and press again
     input.Update(raw);
     EXPECT_TRUE(input.Has(isUp));
-    raw.KeyHeld[38] = false;
+    raw.KeyHeld[vkUp] = false;
     input.Update(raw);
     EXPECT_FALSE(input.Has(isUp));
 }
@@ -49,7 +49,7 @@ TEST(InputDevice, KeyboardAndJoystickCombine)
     TInputDevice input;
     TRawInput raw;
     raw.Joystick = (uint64_t(1) << isLeft) | (uint64_t(1) << ButtonState(3));
-    raw.KeyHeld[32] = true;
+    raw.KeyHeld[vkSpace] = true;
     input.Update(raw);
     EXPECT_TRUE(input.Has(isLeft));
     EXPECT_TRUE(input.Has(isButton3));

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         Form.ImageList.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/img.dat");
-        Form.Scene = 4;
+        Form.Scene = scMission;
         Form.LoadoutGunRounds = 100;
         Form.LoadoutBombs = 3;
         Form.LoadoutRockets = 4;
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, CreatePlayerCopiesTheSetupAndMakesTheCamera)
         EXPECT_FLOAT_EQ(p.Throttle, 1.0f);
         EXPECT_FLOAT_EQ(p.MaxSpeed, 0.3f);
         EXPECT_FLOAT_EQ(p.TurnSpeed, 0.2f);
-        EXPECT_EQ(p.FlightState, 0);
+        EXPECT_EQ(p.FlightState, fsLevel);
         EXPECT_FLOAT_EQ(p.Scale, 1.0f);
         EXPECT_EQ(p.EvadeTime, 5000);
         EXPECT_EQ(p.Bombs, 3);
@@ -156,7 +156,7 @@ TEST_F(PlayerTest, CreatePlayerCopiesTheSetupAndMakesTheCamera)
 
 TEST_F(PlayerTest, CreatePlayerOutsideTheMissionSceneDoesNothing)
 {
-    Form.Scene = 2;
+    Form.Scene = scBriefing;
     Form.CreatePlayer(StartSetup(350));
     EXPECT_EQ(PlayerSprite, nullptr);
     EXPECT_EQ(CameraSprite, nullptr);
@@ -231,7 +231,7 @@ TEST_F(PlayerTest, GunsFireByTheirTimersAndChargeTheScore)
             const TPoint muzzle = p.Guns->GetGunPos(gun, p.Heading);
             EXPECT_EQ(shot->X, muzzle.X + p.X - shot->Width / 2);
             EXPECT_EQ(shot->Y, muzzle.Y + p.Y - shot->Height / 2);
-            EXPECT_EQ(shot->ShotKind, 0);
+            EXPECT_EQ(shot->ShotKind, skBullet);
             EXPECT_FLOAT_EQ(shot->ShotSpeed, 2.0f);
             EXPECT_EQ(shot->ShotDir, 0);
             EXPECT_EQ(shot->Owner.Get(), &p);
@@ -288,7 +288,7 @@ TEST_F(PlayerTest, OneHitPerFrameShellTakesTwoBulletOne)
     EXPECT_EQ(Last<TTama>(), bullet);
     TExplosion* flash = Last<TExplosion>();
     ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(flash->BlastKind, 0);
+    EXPECT_EQ(flash->BlastKind, bkHitFlash);
     EXPECT_EQ(flash->Z(), p.Z() + 1);
     EXPECT_EQ(flash->Width, Form.ImageList.Find("explosion_s").Width());
 
@@ -318,24 +318,24 @@ TEST_F(PlayerTest, EvadeClimbsStaysHighAndComesBack)
     for (auto c : {Case{16, 26}, {50, 9}, {100, 5}}) {
         TPlayer& p = Fly(350, 0);
         PlayerControl(&p, kEvade, true);
-        EXPECT_EQ(p.FlightState, 1);
+        EXPECT_EQ(p.FlightState, fsClimbing);
         EXPECT_EQ(p.EvadeTime, 0);
 
         int climb = 0;
-        while (p.FlightState == 1 && climb < 100) { Frame(c.m); ++climb; }
+        while (p.FlightState == fsClimbing && climb < 100) { Frame(c.m); ++climb; }
         EXPECT_EQ(climb, 26) << c.m;
-        EXPECT_EQ(p.FlightState, 2);
+        EXPECT_EQ(p.FlightState, fsTop);
         EXPECT_NEAR(p.Scale, 1.52f, 1e-4);
 
         int high = 0;   // frames until StateTime has grown past 400 ms
-        while (p.FlightState == 2 && high < 100) { Frame(c.m); ++high; }
+        while (p.FlightState == fsTop && high < 100) { Frame(c.m); ++high; }
         EXPECT_EQ(high, c.highFrames) << c.m;
-        EXPECT_EQ(p.FlightState, 3);
+        EXPECT_EQ(p.FlightState, fsDescending);
 
         int down = 0;
-        while (p.FlightState == 3 && down < 100) { Frame(c.m); ++down; }
+        while (p.FlightState == fsDescending && down < 100) { Frame(c.m); ++down; }
         EXPECT_EQ(down, 26) << c.m;
-        EXPECT_EQ(p.FlightState, 0);
+        EXPECT_EQ(p.FlightState, fsLevel);
         EXPECT_LE(p.Scale, 1.0f);
         TearDown();
     }
@@ -346,17 +346,17 @@ TEST_F(PlayerTest, EvadeRepeatsOnlyAfterFiveSeconds)
     TPlayer& p = Fly(350, 0);
     PlayerControl(&p, kEvade, true);
     int frames = 0;
-    while (p.FlightState != 0) { Frame(16); ++frames; }
+    while (p.FlightState != fsLevel) { Frame(16); ++frames; }
     EXPECT_EQ(frames, 26 + 26 + 26);
     ASSERT_EQ(p.EvadeTime, frames * 16);
     PlayerControl(&p, kEvade, true);
-    EXPECT_EQ(p.FlightState, 0);
+    EXPECT_EQ(p.FlightState, fsLevel);
     while (p.EvadeTime < 5000) Frame(16);
     EXPECT_EQ(p.EvadeTime, 5000);
     Frame(16);
     EXPECT_EQ(p.EvadeTime, 5000);   // at most 5000
     PlayerControl(&p, kEvade, true);
-    EXPECT_EQ(p.FlightState, 1);
+    EXPECT_EQ(p.FlightState, fsClimbing);
 }
 
 TEST_F(PlayerTest, EvadingAircraftLetsShotsPass)
@@ -432,7 +432,7 @@ TEST_F(PlayerTest, DestructionAndMissionFailedFromTheSeventhFrame)
 
     Frame(16);   // the frame of destruction
     EXPECT_FALSE(p.Visible);
-    EXPECT_EQ(p.FlightState, -1);
+    EXPECT_EQ(p.FlightState, fsDestroyed);
     EXPECT_FALSE(p.Guns);
     EXPECT_EQ(Form.HQMessage, kShotDown);
     EXPECT_EQ(Form.HQMessageAge, 0);
@@ -452,11 +452,11 @@ TEST_F(PlayerTest, EvadeKeyDoesNothingAfterDestruction)
 {
     TPlayer& p = Fly(0, 0);
     Frame(16);
-    ASSERT_EQ(p.FlightState, -1);
+    ASSERT_EQ(p.FlightState, fsDestroyed);
     ASSERT_EQ(p.EvadeTime, 5000);
     PlayerControl(&p, kEvade, true);
     PlayerControl(&p, kBomb, true);
-    EXPECT_EQ(p.FlightState, -1);
+    EXPECT_EQ(p.FlightState, fsDestroyed);
     EXPECT_EQ(p.Bombs, 3);
     Frame(16);
     EXPECT_FALSE(p.Guns);
@@ -468,15 +468,15 @@ TEST_F(PlayerTest, DetectionScanWakesNearEnemiesAndGathersWingmen)
     TPlayer& p = Fly(350, 0);
     auto* nearEnemy = new TFighter(&Form.SpriteEngine);
     nearEnemy->IsEnemy = 1;
-    nearEnemy->State = 11;
+    nearEnemy->State = usOnLeg;
     place(nearEnemy, p.X + 400, p.Y);
     auto* farEnemy = new TFighter(&Form.SpriteEngine);
     farEnemy->IsEnemy = 1;
-    farEnemy->State = 11;
+    farEnemy->State = usOnLeg;
     place(farEnemy, p.X + 3000, p.Y);
     auto* busyEnemy = new TFighter(&Form.SpriteEngine);
     busyEnemy->IsEnemy = 1;
-    busyEnemy->State = 12;
+    busyEnemy->State = usLegDone;
     place(busyEnemy, p.X + 100, p.Y);
     auto* wingman = new TFighter(&Form.SpriteEngine);
     wingman->IsEnemy = 0;
@@ -497,12 +497,12 @@ TEST_F(PlayerTest, DetectionScanWakesNearEnemiesAndGathersWingmen)
     SetRandSeed(seed);
     Frame(16);
 
-    EXPECT_EQ(nearEnemy->State, 20);
+    EXPECT_EQ(nearEnemy->State, usAttack);
     EXPECT_EQ(nearEnemy->Target.Get(), &p);
-    EXPECT_EQ(farEnemy->State, 11);
+    EXPECT_EQ(farEnemy->State, usOnLeg);
     EXPECT_FALSE(farEnemy->Target);
-    EXPECT_EQ(busyEnemy->State, 12);
-    EXPECT_EQ(tank->AlertState, 1);
+    EXPECT_EQ(busyEnemy->State, usLegDone);
+    EXPECT_EQ(tank->AlertState, asAiming);
     EXPECT_EQ(tank->Target.Get(), &p);
     EXPECT_EQ(p.Formation->Members[0].Get(), wingman);
     EXPECT_FALSE(p.Formation->Members[1]);
@@ -516,7 +516,7 @@ TEST_F(PlayerTest, NoScanWhenTheDrawIsNotZero)
     TPlayer& p = Fly(350, 0);
     auto* enemy = new TFighter(&Form.SpriteEngine);
     enemy->IsEnemy = 1;
-    enemy->State = 11;
+    enemy->State = usOnLeg;
     enemy->X = p.X + 100;
     enemy->Y = p.Y;
     enemy->Moved = false;
@@ -527,7 +527,7 @@ TEST_F(PlayerTest, NoScanWhenTheDrawIsNotZero)
     }
     SetRandSeed(seed);
     Frame(16);
-    EXPECT_EQ(enemy->State, 11);
+    EXPECT_EQ(enemy->State, usOnLeg);
 }
 
 TEST_F(PlayerTest, EvadeDrawsTheAircraftStretchedAboutItsCentre)
@@ -563,7 +563,7 @@ TEST_F(PlayerTest, EvadeDrawsTheAircraftStretchedAboutItsCentre)
     EXPECT_LE(flat.Right, Trunc(p.WorldX()) + p.Width);
 
     PlayerControl(&p, kEvade, true);
-    while (p.FlightState != 2) Frame(16);
+    while (p.FlightState != fsTop) Frame(16);
     const TRect high = drawnBox();
     const double s = p.Scale, w = p.Width, h = p.Height;
     const TRect want{Round(p.WorldX() + (w - w * s) / 2), Round(p.WorldY() + (h - h * s) / 2),

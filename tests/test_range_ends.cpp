@@ -31,8 +31,8 @@ TEventTrigger* AddTrigger(TUnitWorld& w, int32_t x, int32_t y, int32_t width, in
 TEST(RangeEnds, MendedCentresAreKeptToTheRange)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(4, 0, kMax - 20, kMin + 3);
-    TnoFighter* u = w.AddUnit(9, 0, kMax, kMax);
+    TFighter* f = w.AddFighter(ftWingman, 0, kMax - 20, kMin + 3);
+    TnoFighter* u = w.AddUnit(utTent, 0, kMax, kMax);
     w.Frames(3);
     EXPECT_EQ(f->CenterX, kMax);                       // X + Width div 2 lies past the end
     EXPECT_EQ(f->CenterY, kMin + 3 + f->Height / 2);
@@ -48,11 +48,11 @@ TEST(RangeEnds, ArrivalAtSubgoalsAtTheEndsOfTheRange)
                    Case{1, kMin + 0.0, kMin + 0.0, kMin, kMin}, Case{1, kMax - 10.0, kMax - 10.0, kMax, kMax},
                    Case{2, kMax - 5.0, 1000, kMax, 1001}}) {
         TUnitWorld w;
-        const TRoute route{Goal(1, c.gx, c.gy), Goal(5)};
+        const TRoute route{Goal(soGoTo, c.gx, c.gy), Goal(soHalt)};
         TSprite* s = nullptr;
         int32_t* index = nullptr;
         if (c.kind == 0) {
-            TFighter* f = w.AddFighter(0, 1, c.x, c.y, route);
+            TFighter* f = w.AddFighter(ftSpitfire, 1, c.x, c.y, route);
             s = f, index = &f->SubgoalIndex;
         } else {
             TnoFighter* u = w.AddUnit(c.kind == 1 ? 0 : 9, 1, c.x, c.y, route);
@@ -92,9 +92,9 @@ TEST(RangeEnds, FightersAtTheEndFireSearchAndAttack)
 {
     TUnitWorld w;
     // A friendly wingman and an enemy fighter and truck, all in the far corner of the range.
-    TFighter* wingman = w.AddFighter(4, 0, kMax - 200, kMax - 200, {Goal(1, kMax, kMax), Goal(1, kMax - 1000, kMax)});
-    TFighter* enemy = w.AddFighter(0, 1, kMax - 150, kMax - 400, {Goal(1, kMax, kMax - 3000), Goal(1, kMax, kMax)});
-    TnoFighter* truck = w.AddUnit(4, 1, kMax - 50, kMax - 30);
+    TFighter* wingman = w.AddFighter(ftWingman, 0, kMax - 200, kMax - 200, {Goal(soGoTo, kMax, kMax), Goal(soGoTo, kMax - 1000, kMax)});
+    TFighter* enemy = w.AddFighter(ftSpitfire, 1, kMax - 150, kMax - 400, {Goal(soGoTo, kMax, kMax - 3000), Goal(soGoTo, kMax, kMax)});
+    TnoFighter* truck = w.AddUnit(utTruck, 1, kMax - 50, kMax - 30);
     w.Frame();
     truck->HitPoints = 1000000;
     wingman->HitPoints = 1000000;
@@ -104,7 +104,7 @@ TEST(RangeEnds, FightersAtTheEndFireSearchAndAttack)
         wingman->Firing = true;   // both keep their guns going
         enemy->Firing = true;
         w.Frame();
-        alerted = alerted || truck->AlertState != 0;
+        alerted = alerted || truck->AlertState != asIdle;
         ASSERT_LE(wingman->CenterX, kMax);
         ASSERT_LE(wingman->X, kMax);
     }
@@ -121,11 +121,11 @@ TEST(RangeEnds, FightersAtTheEndFireSearchAndAttack)
     // An attack on a target at the end of the range aims at a point kept to the range: the truck
     // faces up and left, so "100 px behind" it lies past the end.
     wingman->Target = truck;
-    wingman->State = 20;
+    wingman->State = usAttack;
     truck->Course.DirCos = -1;
     truck->Course.DirSin = -1;
     w.Frame();
-    ASSERT_EQ(wingman->State, 21);
+    ASSERT_EQ(wingman->State, usAttacking);
     const int32_t curX = wingman->Course.CurX, curY = wingman->Course.CurY;
     w.Frame();
     EXPECT_DOUBLE_EQ(wingman->Course.DeltaX, double(kMax) - curX);
@@ -135,11 +135,11 @@ TEST(RangeEnds, FightersAtTheEndFireSearchAndAttack)
 TEST(RangeEnds, ShellsAimAtACentreKeptToTheRange)
 {
     TUnitWorld w;
-    TnoFighter* gun = w.AddUnit(7, 1, kMax - 1500, 0);
-    TnoFighter* target = w.AddUnit(9, 1, kMax - 10, 0);
+    TnoFighter* gun = w.AddUnit(utAAGun, 1, kMax - 1500, 0);
+    TnoFighter* target = w.AddUnit(utTent, 1, kMax - 10, 0);
     w.Frame();
     gun->Target = target;
-    gun->AlertState = 2;
+    gun->AlertState = asFiring;
     gun->AlertTimer = 0;
     gun->ShotTimer = 100;
     w.Frame();
@@ -155,8 +155,8 @@ TEST(RangeEnds, ShellsAimAtACentreKeptToTheRange)
 TEST(RangeEnds, WrecksAtTheEndOfTheRangeScatterFromTheirPlace)
 {
     TUnitWorld w;
-    TFighter* f = w.AddFighter(2, 1, kMax - 10, kMin, {Goal(7)});
-    TnoFighter* u = w.AddUnit(2, 0, kMax - 10, kMax - 10, {Goal(7)});
+    TFighter* f = w.AddFighter(ftP40, 1, kMax - 10, kMin, {Goal(soSelfDestruct)});
+    TnoFighter* u = w.AddUnit(utM3, 0, kMax - 10, kMax - 10, {Goal(soSelfDestruct)});
     w.Frames(2);
     ASSERT_FALSE(f->Visible);
     ASSERT_FALSE(u->Visible);
@@ -199,7 +199,7 @@ TEST(RangeEnds, SpawnersAtTheEndsOfTheRange)
         s->SpawnLimit = 100;
         s->X = x;
         s->Y = x;
-        s->Subgoals[0] = Goal(1, x == kMin ? kMax : kMin, x);
+        s->Subgoals[0] = Goal(soGoTo, x == kMin ? kMax : kMin, x);
     }
     w.Frames(500);
     EXPECT_GE(w.CountOf<TFighter>(), 4);
@@ -215,8 +215,8 @@ TEST(RangeEnds, MendedSmokeTimeOfAHealthyUnitStopsAtTheEndOfTheRange)
     // SmokeTime grows every frame in which nothing smokes; in a very long mission (here a few
     // frames of 100 000 seconds each) it stops at the end of the range instead of wrapping round.
     TUnitWorld w;
-    TFighter* f = w.AddFighter(0, 1, 700, 500);
-    TnoFighter* u = w.AddUnit(9, 1, 300, 200);
+    TFighter* f = w.AddFighter(ftSpitfire, 1, 700, 500);
+    TnoFighter* u = w.AddUnit(utTent, 1, 300, 200);
     w.Frames(30, 100000000);
     EXPECT_EQ(f->SmokeTime, kMax);
     EXPECT_EQ(u->SmokeTime, kMax);

@@ -33,34 +33,34 @@ TRecordedRun FlyAndRecord(TGame& g)
     }());
     g.Start();
     g.StartMission("1.mis");
-    EXPECT_EQ(g.Form->Scene, 4);
+    EXPECT_EQ(g.Form->Scene, scMission);
     TRecordedRun run;
     static const uint32_t kSteps[] = {16, 17, 17, 15, 33, 7, 16, 50, 1, 17};
     for (int f = 0; f < 900; ++f) {
-        if (f == 10) g.Backend.KeyDown(39);               // turn right, held
-        if (f == 60) g.Backend.KeyUp(39);
-        if (f == 70) g.Backend.KeyDown(32);               // guns
-        if (f == 200) g.Backend.KeyUp(32);
-        if (f == 210) g.Backend.KeyDown(86);              // a rocket
-        if (f == 211) g.Backend.KeyUp(86);
-        if (f == 300) g.Backend.KeyDown(37);
+        if (f == 10) g.Backend.KeyDown(vkRight);               // turn right, held
+        if (f == 60) g.Backend.KeyUp(vkRight);
+        if (f == 70) g.Backend.KeyDown(vkSpace);               // guns
+        if (f == 200) g.Backend.KeyUp(vkSpace);
+        if (f == 210) g.Backend.KeyDown(vkV);              // a rocket
+        if (f == 211) g.Backend.KeyUp(vkV);
+        if (f == 300) g.Backend.KeyDown(vkLeft);
         if (f == 320) g.Backend.ClickMenu("GamePause");   // pause through the menu ...
-        if (f == 400) g.Backend.KeyUp(37);
-        if (f == 500) g.Backend.KeyDown(66);              // a bomb
-        if (f == 501) g.Backend.KeyUp(66);
-        if (f == 600) g.Backend.KeyDown(70);              // wingmen signal
-        if (f == 601) g.Backend.KeyUp(70);
+        if (f == 400) g.Backend.KeyUp(vkLeft);
+        if (f == 500) g.Backend.KeyDown(vkB);              // a bomb
+        if (f == 501) g.Backend.KeyUp(vkB);
+        if (f == 600) g.Backend.KeyDown(vkF);              // wingmen signal
+        if (f == 601) g.Backend.KeyUp(vkF);
         if (f == 700) g.Backend.SetActive(false);         // focus lost and back
         if (f == 702) g.Backend.SetActive(true);
-        if (f == 880) g.Backend.KeyDown(27);              // abort
+        if (f == 880) g.Backend.KeyDown(vkEsc);              // abort
         if (f == 330 && !g.Form->DXTimer.Enabled()) {
             g.Backend.KeyDown('P');                       // ... and on again by key
             g.Backend.KeyUp('P');
         }
         if (g.Frames(1, kSteps[f % 10]) == 1) run.Trace.push_back(FrameState(*g.Form));
-        if (g.Form->Scene != 4) break;
+        if (g.Form->Scene != scMission) break;
     }
-    EXPECT_NE(g.Form->Scene, 4);
+    EXPECT_NE(g.Form->Scene, scMission);
     EXPECT_TRUE(g.Form->Replays.LastReplay.has_value());
     if (g.Form->Replays.LastReplay) run.Replay = *g.Form->Replays.LastReplay;
     return run;
@@ -121,7 +121,7 @@ TEST(Replays, TheWindowKeepsEveryMissionInTheReplayFolderAndWatchingOneWritesNoS
     g.Form->Replays.SaveToFolder = true;
     g.StartMission();
     g.Frames(30);
-    g.Backend.KeyDown(27);
+    g.Backend.KeyDown(vkEsc);
     g.Frames(5);
     ASSERT_FALSE(g.Form->Replays.LastSaved.empty());
     const fs::path saved = fs::path(g.Form->Replays.LastSaved);
@@ -142,8 +142,8 @@ TEST(Replays, WatchingInTheWindowPutsTheViewersSettingsBackAndWritesNoScore)
         g.Backend.ClickMenu("diff_real");
         g.StartMission();
         g.Form->MissionWon = 1;               // the mission is won: the success follows 6 s later
-        for (int f = 0; f < 600 && g.Form->Scene == 4; ++f) g.Frames(1);
-        ASSERT_EQ(g.Form->Scene, 5);
+        for (int f = 0; f < 600 && g.Form->Scene == scMission; ++f) g.Frames(1);
+        ASSERT_EQ(g.Form->Scene, scSuccess);
         ASSERT_TRUE(g.Form->Replays.LastReplay);
         won = *g.Form->Replays.LastReplay;
     }

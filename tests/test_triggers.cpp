@@ -151,15 +151,15 @@ TEST(Spawner, FirstUnitAfterOneSecondThenEveryOneToThreeSeconds)
     TnoFighter* u = nullptr;
     for (int32_t i = 0; i < w.Engine().AllCount() && !u; ++i) u = dynamic_cast<TnoFighter*>(w.Engine().Items(i));
     ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->UnitType, 9);
+    EXPECT_EQ(u->UnitType, utTent);
     EXPECT_EQ(u->X, 701);
     EXPECT_EQ(u->Y, 300);
     EXPECT_EQ(u->IsGoal, 1);
     EXPECT_EQ(u->IsEnemy, 0);
-    EXPECT_EQ(u->Subgoals[1].Order, 3);
+    EXPECT_EQ(u->Subgoals[1].Order, soBombingOn);
     EXPECT_EQ(u->Subgoals[1].X, 10);
     EXPECT_EQ(u->Subgoals[2].Y, 40);
-    EXPECT_EQ(u->Subgoals[3].Order, 0);
+    EXPECT_EQ(u->Subgoals[3].Order, soRestartRoute);
 }
 
 TEST(Spawner, PausesWhileThePreviousFramesCountIsAboveTheLimit)
@@ -212,16 +212,16 @@ TEST(Spawner, SpawnedFightersFlyTheSpawnersRoute)
 {
     TUnitWorld w;
     TEnemyAdventer* s = AddSpawner(w, ukHurricane, 1, 5, 1000, 1000);
-    s->Subgoals[0] = Goal(1, 3000, 1000);
+    s->Subgoals[0] = Goal(soGoTo, 3000, 1000);
     w.Frames(64);
     ASSERT_EQ(w.CountOf<TFighter>(), 1);
     TFighter* f = nullptr;
     for (int32_t i = 0; i < w.Engine().AllCount() && !f; ++i) f = dynamic_cast<TFighter*>(w.Engine().Items(i));
-    EXPECT_EQ(f->FighterType, 1);
+    EXPECT_EQ(f->FighterType, ftHurricane);
     EXPECT_EQ(f->IsEnemy, 1);
     w.Frames(100);
     EXPECT_GT(f->X, 1200);
-    EXPECT_EQ(f->State, 11);
+    EXPECT_EQ(f->State, usOnLeg);
 }
 
 TEST(Spawner, EverySpawnKindAndWatchIndexIsSafe)

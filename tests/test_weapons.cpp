@@ -147,7 +147,7 @@ TEST_F(Weapons, PlayerBulletDamageAndScoreByDifficulty)
         auto blasts = AllOf<TExplosion>(Engine());
         ASSERT_EQ(blasts.size(), 1u);
         const TPictureItem& flash = Form.ImageList.Find("explosion_s");
-        EXPECT_EQ(blasts[0]->BlastKind, 0);
+        EXPECT_EQ(blasts[0]->BlastKind, bkHitFlash);
         EXPECT_EQ(blasts[0]->Image, &flash);
         EXPECT_EQ(blasts[0]->Width, flash.Width());
         EXPECT_EQ(blasts[0]->Z(), target->Z() + 1);
@@ -498,7 +498,7 @@ TEST_F(Weapons, RocketStrikesFriendsAndFoesAlike)
         EXPECT_FALSE(ref) << "bursts in the same move";
         auto blasts = AllOf<TExplosion>(Engine());
         ASSERT_EQ(blasts.size(), 1u);
-        EXPECT_EQ(blasts[0]->BlastKind, 2);
+        EXPECT_EQ(blasts[0]->BlastKind, bkShell);
         EXPECT_EQ(blasts[0]->Z(), 11);
 
         Frame();   // the rocket blast then damages what it covers
@@ -527,7 +527,7 @@ TEST_F(Weapons, RocketThatStrikesNothingBurstsPast1000ms)
     EXPECT_FALSE(ref);
     auto blasts = AllOf<TExplosion>(Engine());
     ASSERT_EQ(blasts.size(), 1u);
-    EXPECT_EQ(blasts[0]->BlastKind, 2);
+    EXPECT_EQ(blasts[0]->BlastKind, bkShell);
     EXPECT_EQ(blasts[0]->Z(), 11);
     EXPECT_NEAR(flown + 11, 700, 10) << "about 700 pixels";
 }
@@ -572,7 +572,7 @@ TEST_F(Weapons, BombAtHalfThrottleBurstsAboutHalfAsFar)
         auto blasts = AllOf<TExplosion>(Engine());
         EXPECT_EQ(blasts.size(), 1u);
         if (blasts.empty()) return 0.0;
-        EXPECT_EQ(blasts[0]->BlastKind, 1);
+        EXPECT_EQ(blasts[0]->BlastKind, bkBomb);
         EXPECT_EQ(blasts[0]->Z(), 1);
         return blasts[0]->X + blasts[0]->Width / 2 - startCentre;
     };

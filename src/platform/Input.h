@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "VirtualKeys.h"
+
 enum TInputState : int {
     isUp = 0, isDown = 1, isLeft = 2, isRight = 3,
     isButton1 = 4, isButton2, isButton3, isButton4   // ... buttons 1 to 32 are bits 4 to 35

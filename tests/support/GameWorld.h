@@ -125,7 +125,7 @@ public:
     // Start-up frame, then the briefing of `file` through the external-file item, then the start button.
     void StartMission(const std::string& file = "")
     {
-        if (Form->Scene == 1) Frames(1);
+        if (Form->Scene == scStart) Frames(1);
         if (!file.empty()) {
             Backend.DialogsDev.OpenAnswers.push_back(Dir.File(file));
             Backend.ClickMenu("N10");

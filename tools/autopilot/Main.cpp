@@ -20,6 +20,7 @@
 #include "Pilot.h"
 #include "SpriteClasses/Player.h"
 #include "platform/headless/Headless.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -64,9 +65,6 @@ TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
     parser.Parse(argc, argv);
     return o;
 }
-
-// The virtual keys the pilot uses.
-enum : int { vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkB = 66, vkC = 67, vkF = 70, vkV = 86 };
 
 class TAutopilotRun {
 public:

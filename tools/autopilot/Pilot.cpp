@@ -98,13 +98,13 @@ void TPilot::Look(long frame)
         const TSprite* s = engine.Items(i);
         if (!s->Visible) continue;
         if (auto* t = dynamic_cast<const TTama*>(s)) {
-            if (t->IsEnemy && t->ShotKind != 1) EnemyShots.push_back(s);
+            if (t->IsEnemy && t->ShotKind != skProbe) EnemyShots.push_back(s);
             continue;
         }
         TContact c;
         const TSprite* target = nullptr;
         if (auto* f = dynamic_cast<const TFighter*>(s)) {
-            if (f->State < 0 || f->HitPoints <= 0) continue;
+            if (f->State < usStart || f->HitPoints <= 0) continue;
             c.IsFighter = true;
             c.IsEnemy = f->IsEnemy != 0;
             c.IsGoal = f->IsGoal != 0;
@@ -114,14 +114,14 @@ void TPilot::Look(long frame)
             c.State = f->State;
             target = f->Target.Get();
         } else if (auto* n = dynamic_cast<const TnoFighter*>(s)) {
-            if (n->State < 0 || !n->SetUpDone || n->HitPoints <= 0) continue;
+            if (n->State < usStart || !n->SetUpDone || n->HitPoints <= 0) continue;
             c.IsEnemy = n->IsEnemy != 0;
             c.IsGoal = n->IsGoal != 0;
             c.Flying = n->Z() == 10;
             c.Type = n->UnitType;
             c.HitPoints = n->HitPoints;
             c.State = n->State;
-            target = n->AlertState > 0 ? n->Target.Get() : nullptr;
+            target = n->AlertState > asIdle ? n->Target.Get() : nullptr;
         } else {
             continue;
         }
@@ -173,8 +173,8 @@ double TPilot::Deadline(const TContact& c) const
         if (c.AttacksFriend) return 150;
         const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
         // Bombers and ground units; fighters count once they attack (above).
-        if (n && (n->UnitType == 1 || !c.Flying)) {
-            const double reach = n->UnitType == 1 ? 500 : n->UnitType == 2 || n->UnitType == 3 ? 550 : 400;
+        if (n && (n->UnitType == utBomber || !c.Flying)) {
+            const double reach = n->UnitType == utBomber ? 500 : n->UnitType == utM3 || n->UnitType == utM3b ? 550 : 400;
             double speed = std::max(std::hypot(c.VX, c.VY), n->BaseSpeed * Settings.StepMs * 0.8);
             double nearest = kNever;
             for (const TContact& f : Contacts)
@@ -214,16 +214,16 @@ void TPilot::PredictRoute(const TContact& c, int frames, double& x, double& y) c
     x = c.CX + c.VX * frames;
     y = c.CY + c.VY * frames;
     const auto* n = dynamic_cast<const TnoFighter*>(c.Sprite);
-    if (!n || n->State != 11) return;
+    if (!n || n->State != usOnLeg) return;
     double speed = std::hypot(c.VX, c.VY);
     if (speed < 0.2) speed = n->BaseSpeed * Settings.StepMs;
     double px = n->X, py = n->Y, left = speed * frames;
     int index = std::clamp(n->SubgoalIndex, 0, 100);
     for (int guard = 0; guard < 20 && left > 0; ++guard) {
         const TSubgoal& g = n->Subgoals[index];
-        if (g.Order == 0) { index = 0; continue; }
-        if (g.Order != 1) {
-            if (g.Order == 5 || g.Order >= 7) break;
+        if (g.Order == soRestartRoute) { index = 0; continue; }
+        if (g.Order != soGoTo) {
+            if (g.Order == soHalt || g.Order >= soSelfDestruct) break;
             if (++index > 100) break;
             continue;
         }
@@ -288,7 +288,7 @@ int TPilot::PredictedHitsOnMe(int frames) const
         const auto* t = static_cast<const TTama*>(s);
         double cos = t->Course.DirCos, sin = t->Course.DirSin;
         if (!t->Started) {
-            if (t->ShotKind == 2) {
+            if (t->ShotKind == skShell) {
                 const double a = std::atan2(t->AimY - t->Y, t->AimX - t->X);
                 cos = std::cos(a);
                 sin = std::sin(a);
@@ -298,14 +298,14 @@ int TPilot::PredictedHitsOnMe(int frames) const
             }
         }
         const double step = Round(Settings.StepMs * t->ShotSpeed);
-        const int life = (t->ShotKind == 2 ? 1000 : 250) - t->Age;
+        const int life = (t->ShotKind == skShell ? 1000 : 250) - t->Age;
         const int moves = std::min(frames, life / Settings.StepMs + 1);
         const double sx = s->X + s->Width / 2.0, sy = s->Y + s->Height / 2.0;
         for (int k = 1; k <= moves; ++k) {
             // The aircraft takes its hits before it moves in a frame.
             if (Meets(sx + step * k * cos, sy + step * k * sin, 3, 3, MeX + dx * (k - 1), MeY + dy * (k - 1),
                       Me->Width / 2.0, Me->Height / 2.0, 0)) {
-                hits += t->ShotKind == 2 ? 2 : 1;
+                hits += t->ShotKind == skShell ? 2 : 1;
                 break;
             }
         }
@@ -466,7 +466,7 @@ const TContact* TPilot::ChooseTarget()
 TControls TPilot::Decide(long frame)
 {
     TControls k;
-    if (Form.Scene != 4 || !ControlsActive || !PlayerSprite || PlayerSprite->FlightState < 0) return k;
+    if (Form.Scene != scMission || !ControlsActive || !PlayerSprite || PlayerSprite->FlightState < fsLevel) return k;
     // A human looks and decides only now and then; in between the keys stay as they were.
     const int every = Settings.Skill >= 3 ? 1 : Settings.Skill == 2 ? 4 : 8;
     if (frame % every != 0) {
@@ -536,7 +536,7 @@ TControls TPilot::Decide(long frame)
     if (err > 1.5) k.Right = true;
     else if (err < -1.5) k.Left = true;
 
-    if (Me->FlightState == 0) {
+    if (Me->FlightState == fsLevel) {
         const TContact* hit = nullptr;
         if (GunsWouldHit(&hit, Settings.Skill >= 3)) k.Fire = true;
         if (Settings.Skill <= 1 && target && std::hypot(target->CX - MeX, target->CY - MeY) < 600 &&

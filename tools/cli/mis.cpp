@@ -32,7 +32,7 @@ std::string Unit(int index, const TUnitEntry& u)
 {
     std::string out = "    {\"index\": " + std::to_string(index) + ", \"kind\": " + std::to_string(u.Kind);
     out += ", \"keyword\": ";
-    out += u.Kind < 15 && kKeywords[u.Kind] ? cli::JsonString(kKeywords[u.Kind]) : "null";
+    out += u.Kind < ukEventTrigger && kKeywords[u.Kind] ? cli::JsonString(kKeywords[u.Kind]) : "null";
     out += ", \"extra_value\": " + std::to_string(u.ExtraValue);
     out += ", \"spawn_limit\": " + std::to_string(u.SpawnLimit);
     out += ", \"spawn_kind\": " + std::to_string(u.SpawnKind);
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     out += "  \"units\": [";
     bool first = true;
     for (int i = 0; i < 256; ++i) {
-        if (r->Units[i].Kind == 0) continue;
+        if (r->Units[i].Kind == ukNone) continue;
         out += (first ? "\n" : ",\n") + Unit(i, r->Units[i]);
         first = false;
     }

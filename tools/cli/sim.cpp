@@ -376,7 +376,7 @@ int TSimulation::RunReplay(const cli::TOptionParser& parser, TReplay replay)
         AfterFrame(frame);
         if (Session.Finished()) break;
         // The recording ended while its mission still ran: so does the replay.
-        if (!form.Playing() && form.Scene == 4) break;
+        if (!form.Playing() && form.Scene == scMission) break;
     }
     const std::string replayed = Session.Outcome();
     const bool same = replayed == ReplayOutcomeName(recorded.Outcome) && form.Score == recorded.Score &&

@@ -346,7 +346,7 @@ bool BuildMissionSource(const std::string& cp932Script, const std::string& name,
         if (n > 50) CompileUnitSection(script, "UNIT" + std::to_string(n), wingmen, record.Units[n]);
     auto freeEntry = [&](const TSection& s) -> TUnitEntry& {
         for (int i = 0; i < 256; ++i)
-            if (record.Units[i].Kind == 0 && !units.count(i)) {
+            if (record.Units[i].Kind == ukNone && !units.count(i)) {
                 units[i] = &s;   // taken
                 return record.Units[i];
             }

@@ -77,7 +77,7 @@ THeadlessSession::TStart THeadlessSession::Start()
     if (LoadFailed()) return TStart::LoadFailed;
     SoundsBefore = BackendDev.WavesDev.Plays.size();
     BackendDev.ClickButton(MainForm->PanelModel.SpeedButton1);
-    if (MainForm->Scene != 4) return LoadFailed() ? TStart::LoadFailed : TStart::NotStarted;
+    if (MainForm->Scene != scMission) return LoadFailed() ? TStart::LoadFailed : TStart::NotStarted;
     Flying = true;
     return TStart::Flying;
 }
@@ -87,7 +87,7 @@ bool THeadlessSession::Stopped() const
     return BackendDev.Terminated() || BackendDev.WindowDev.CloseRequested;
 }
 
-bool THeadlessSession::Finished() const { return MissionEnded && MainForm->Scene == 2; }
+bool THeadlessSession::Finished() const { return MissionEnded && MainForm->Scene == scBriefing; }
 
 bool THeadlessSession::RunFrame(uint32_t step)
 {
@@ -144,11 +144,11 @@ bool THeadlessSession::ClickMenu(const std::string& item)
 // The mission scene's end, however it came (a frame's scene change, a menu item, the program's end).
 void THeadlessSession::NoteSceneChange()
 {
-    if (!Flying || MissionEnded || MainForm->Scene == 4) return;
+    if (!Flying || MissionEnded || MainForm->Scene == scMission) return;
     MissionEnded = true;
-    if (MainForm->Scene == 5)
+    if (MainForm->Scene == scSuccess)
         OutcomeText = "won";
-    else if (MainForm->Scene == 6 && !MainForm->Replays.EscAborted && MainForm->MissionFailed)
+    else if (MainForm->Scene == scFailure && !MainForm->Replays.EscAborted && MainForm->MissionFailed)
         OutcomeText = "failed";
     else
         OutcomeText = "aborted";

@@ -62,7 +62,7 @@ public:
     bool Stopped() const;
     // The mission is over and the program is back in the briefing.
     bool Finished() const;
-    bool InMission() const { return Flying && !MissionEnded && MainForm->Scene == 4; }
+    bool InMission() const { return Flying && !MissionEnded && MainForm->Scene == scMission; }
 
     long Frame() const { return RunFrames; }          // frames since the first mission frame
     long MissionFrames() const { return MissionFrameCount; }
