@@ -10,8 +10,9 @@ TEST(MainMenus, ItemsCaptionsShortCutsAndGroups)
     THeadlessBackend backend(fs::temp_directory_path().string());
     TMainForm form(backend);
     TMainMenu& menu = form.MainMenu1;
-    ASSERT_EQ(menu.Items.size(), 3u);
+    ASSERT_EQ(menu.Items.size(), 4u);
     EXPECT_EQ(menu.Items[0]->Name, "MenuFile");
+    EXPECT_EQ(menu.Items[3]->Name, "HelpMenu") << "the help comes last, after the game's own titles";
     EXPECT_EQ(menu.Items[0]->Caption, Sjis(u8"ゲーム"));
     std::vector<std::string> names;
     for (auto& item : menu.Items[0]->Items) names.push_back(item->Name);
@@ -26,7 +27,8 @@ TEST(MainMenus, ItemsCaptionsShortCutsAndGroups)
                    Case{"EXit1", u8"終了"}, Case{"N1", u8"オプション"}, Case{"OptionDrawBgd", u8"地上描画"},
                    Case{"N4", u8"難易度"}, Case{"diff_easy", u8"簡単モード"}, Case{"diff_normal", u8"普通モード"},
                    Case{"diff_real", u8"現実モード"}, Case{"WEB1", u8"WEB"}, Case{"WEB2", u8"WEB"},
-                   Case{"GamePause", u8"Pause"}, Case{"N6", u8"-"}}) {
+                   Case{"GamePause", u8"Pause"}, Case{"N6", u8"-"}, Case{"OptionSettings", u8"設定…"},
+                   Case{"HelpMenu", u8"ヘルプ"}, Case{"HelpContents", u8"操作と遊び方…"}}) {
         TMenuItem* item = menu.FindItem(c.name);
         ASSERT_NE(item, nullptr) << c.name;
         EXPECT_EQ(item->Caption, Sjis(c.caption)) << c.name;
@@ -34,6 +36,7 @@ TEST(MainMenus, ItemsCaptionsShortCutsAndGroups)
     EXPECT_FALSE(menu.FindItem("GamePause")->Visible);
     EXPECT_EQ(menu.FindShortCut('Q', true), menu.FindItem("EXit1"));
     EXPECT_EQ(menu.FindShortCut(113, false), menu.FindItem("OptionDrawBgd"));
+    EXPECT_EQ(menu.FindShortCut(112, false), menu.FindItem("HelpContents"));
     EXPECT_TRUE(menu.FindItem("OptionDrawBgd")->Checked);
     for (const char* d : {"diff_easy", "diff_normal", "diff_real"}) {
         EXPECT_TRUE(menu.FindItem(d)->RadioItem);
@@ -215,15 +218,29 @@ TEST(MainMenus, ScoreRecordWithoutALogSaysSoAndCreatesNothing)
     game.Start();
     ASSERT_FALSE(fs::exists(game.Dir.File("scores.log")));
     game.Backend.ClickMenu("N16");
+    TFormWindow& w = game.Form->ScoreWindow;
+    EXPECT_TRUE(w.Visible);
     EXPECT_FALSE(fs::exists(game.Dir.File("scores.log")));
+    ASSERT_NE(w.Find("NoScore"), nullptr);
+    EXPECT_NE(w.Find("NoScore")->Caption.find(Sjis(u8"まだ記録されていません")), std::string::npos);
+    EXPECT_FALSE(w.Find("OpenInEditor")->Enabled);
+    w.Click("OpenInEditor");
     EXPECT_TRUE(game.Backend.ShellDev.OpenedFiles.empty());
-    ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
-    EXPECT_NE(game.Backend.DialogsDev.MessageBoxes[0].find(Sjis(u8"まだ記録されていません")), std::string::npos);
+    w.Close();
+
     WriteAll(game.Dir.File("scores.log"), "line\r\n");
     game.Backend.ClickMenu("N16");
+    game.Form->ScoreWindow.Click("OpenInEditor");
     ASSERT_EQ(game.Backend.ShellDev.OpenedFiles.size(), 1u);
     EXPECT_EQ(game.Backend.ShellDev.OpenedFiles[0], game.Dir.File("scores.log"));
     EXPECT_EQ(ReadAll(game.Dir.File("scores.log")), "line\r\n") << "an existing log is left alone";
+    EXPECT_TRUE(game.Backend.DialogsDev.MessageBoxes.empty());
+
+    // An opener that fails: the player is told where the file is.
+    game.Backend.ShellDev.OpenerWorks = false;
+    game.Form->ScoreWindow.Click("OpenInEditor");
+    ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
+    EXPECT_NE(game.Backend.DialogsDev.MessageBoxes[0].find(game.Dir.File("scores.log")), std::string::npos);
 }
 
 TEST(MainMenus, WebPageFromTheSettingsOnlyHttp)

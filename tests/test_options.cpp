@@ -209,3 +209,99 @@ TEST(Options, TheCurrentMissionHasTheMark)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsWindow, EveryChangeTakesEffectAtOnceAndIsKept)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    ASSERT_TRUE(game.Backend.ClickMenu("OptionSettings"));
+    TFormWindow& w = game.Form->OptionsWindow;
+    ASSERT_TRUE(w.Visible);
+    const std::string ini = game.Dir.File("movrak.ini");
+
+    w.Choose("WindowScale", 2);
+    EXPECT_EQ(game.Backend.AppliedOptions().WindowScale, 3);
+    w.Slide("SoundVolume", 40);
+    EXPECT_EQ(game.Backend.AppliedOptions().SoundVolume, 40);
+    w.Slide("MusicVolume", 250);
+    EXPECT_EQ(game.Backend.AppliedOptions().MusicVolume, 100) << "kept to 0..100";
+    w.Click("VSync");
+    EXPECT_FALSE(game.Backend.AppliedOptions().VSync);
+    w.Choose("FullScreenScale", 1);
+    EXPECT_TRUE(game.Backend.AppliedOptions().FullScreenAspect);
+    w.Click("FullScreenMissions");
+    w.Click("TextOutline");
+    w.Click("ConfirmAbort");
+    w.Click("ShowBestScore");
+
+    game.Backend.MusicDev.Playing = "x.ogg";
+    w.Click("StopMusic");
+    EXPECT_TRUE(game.Backend.MusicDev.Playing.empty());
+    w.Click("Music");
+    EXPECT_EQ(game.Backend.AppliedOptions().MusicVolume, 0) << "music off";
+
+    struct Case { const char* key; const char* value; };
+    for (auto c : {Case{"WINDOW_SCALE", "3"}, Case{"SOUND_VOLUME", "40"}, Case{"VSYNC", "0"},
+                   Case{"FULLSCREEN_SCALE", "aspect"}, Case{"FULLSCREEN_MISSIONS", "0"}, Case{"TEXT_OUTLINE", "1"},
+                   Case{"CONFIRM_ABORT", "0"}, Case{"SHOW_BEST_SCORE", "0"}, Case{"MUSIC", "0"}})
+        EXPECT_EQ(IniReadString(ini, "OPTIONS", c.key, ""), c.value) << c.key;
+
+    // The next start reads them back, and missions stay in the window.
+    game.Close();
+    TGame again;
+    fs::copy_file(ini, again.Dir.File("movrak.ini"));
+    again.Start();
+    EXPECT_EQ(again.Form->Options.SoundVolume, 40);
+    EXPECT_EQ(again.Backend.AppliedOptions().WindowScale, 3);
+    again.StartMission();
+    ASSERT_EQ(again.Form->Scene, 4);
+    EXPECT_FALSE(again.Form->DXDraw.FullScreenOption());
+}
+
+TEST(OptionsWindow, KeysAreBoundByPressingThemAndAKeyUsedTwiceIsRefused)
+{
+    TGame game;
+    game.Start();
+    game.Frames(1);
+    game.Form->OpenOptionsWindow();
+    TFormWindow& w = game.Form->OptionsWindow;
+
+    w.Click("KEY_BOMB_1");
+    ASSERT_NE(w.ListeningField(), nullptr);
+    w.PressKey('N', 0);
+    EXPECT_EQ(game.Form->Options.Bindings[acBomb].Keys[0], 'N');
+    EXPECT_EQ(w.Find("KEY_BOMB_1")->Caption, "N");
+    EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "OPTIONS", "KEY_BOMB", ""), "N");
+    EXPECT_EQ(game.Backend.GameKey('N'), 'B') << "in force at once";
+
+    struct Case { int vk; const char8_t* message; };
+    for (auto c : {Case{'V', u8"ロケット弾発射"}, Case{13, u8"割り当てられません"}, Case{0x70, u8"割り当てられません"}}) {
+        w.Click("KEY_BOMB_2");
+        w.PressKey(c.vk, 0);
+        EXPECT_EQ(game.Form->Options.Bindings[acBomb].Keys[1], 0) << c.vk;
+        EXPECT_NE(w.Find("BindingMessage")->Caption.find(Sjis(c.message)), std::string::npos) << c.vk;
+    }
+    w.Click("PAD_WINGMEN");
+    w.PressKey(0, 2);
+    EXPECT_EQ(game.Form->Options.Bindings[acWingmen].Pad, 0) << "button 2 fires rockets";
+    w.PressKey(0, 6);   // not listening any more
+    EXPECT_EQ(game.Form->Options.Bindings[acWingmen].Pad, 0);
+    w.Click("PAD_WINGMEN");
+    w.PressKey(0, 6);
+    EXPECT_EQ(game.Form->Options.Bindings[acWingmen].Pad, 6);
+    EXPECT_EQ(w.Find("PAD_WINGMEN")->Caption, "RB");
+
+    w.Click("KEY_ABORT_1");
+    w.PressKey(8, 0);   // BackSpace clears
+    EXPECT_EQ(game.Form->Options.Bindings[acAbort].Keys[0], 0);
+
+    w.Click("DefaultKeys");
+    EXPECT_EQ(game.Form->Options.Bindings, DefaultBindings());
+    EXPECT_EQ(game.Backend.GameKey('N'), 'N');
+    EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "OPTIONS", "KEY_BOMB", ""), "B");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,22 @@ public:
     void LoadOptions();
     void ChangeOptions(const TGameOptions& next);
     void FormPadButton(int button, bool down) override;
+    // The form's own windows (OptionsWindow.cpp, HelpWindow.cpp, ScoreWindow.cpp).
+    TFormWindow OptionsWindow, HelpWindow, ScoreWindow;
+    std::vector<TFormWindow*> FormWindows{&OptionsWindow, &HelpWindow, &ScoreWindow};
+    const std::vector<TFormWindow*>& Windows() override { return FormWindows; }
+    void AddPlayerMenus();
+    void OpenOptionsWindow();
+    void BuildOptionsWindow();
+    void ShowOptionsValues();
+    void OptionsWindowChanged();
+    void BindKey(int action, int slot, int vk, int pad);
+    void BindPad(int action, int vk, int button);
+    void OpenHelpWindow();
+    void OpenScoreWindow();
+    void AddEndTextScores(bool success);
+    void NoteBestBeforeSuccess();
+    std::optional<int> PreviousBest;   // the best score of the mission just won, before it
     // Enter or Space pressed afresh in the briefing: true when it took off.
     bool BriefingKey(int key, TShiftState shift, bool down);
     void MarkCurrentMission();

@@ -185,6 +185,7 @@ void TMainForm::EndOfMissionRules(int32_t enemyGoals, int32_t friendlyGoals)
 // After NextScene is set: a failed write is logged and the success scene still follows.
 void TMainForm::WriteSuccessRecord()
 {
+    Guarded([&] { NoteBestBeforeSuccess(); });
     // A replay watched in the window is no new success: no unlock and no score line.
     if (Playing() && Replays.Paced) return;
     const std::string key = UnlockKeyFor(MissionFileName);

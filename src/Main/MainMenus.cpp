@@ -86,6 +86,7 @@ void TMainForm::BuildMenus()
 
     TMenuItem& web = MainMenu1.Add("WEB1", "WEB");
     web.Add("WEB2", "WEB").OnClick = handler(&TMainForm::WEB2Click);
+    AddPlayerMenus();
 
     for (auto& title : MainMenu1.Items) RecordMenuChoices(*title);
 }
@@ -143,15 +144,9 @@ void TMainForm::N18Click()
 
 void TMainForm::N16Click()
 {
-    // Notepad's stand-in is the desktop's editor for the file.
-    const std::string path = WritePath("scores.log");
-    std::error_code ec;
-    if (!std::filesystem::exists(NativePath(path), ec)) {
-        // mended: nothing is created; the player is told there is nothing to show yet
-        Backend.Dialogs().MessageBox(WindowTexts().NoScoreYet, MainTexts().Title);
-        return;
-    }
-    Backend.Shell().OpenFile(path);
+    // The log in a window of the game, with a button that hands the file to the desktop's editor.
+    // mended: a missing log is not created; the window says that nothing has been recorded yet
+    OpenScoreWindow();
 }
 
 void TMainForm::EXit1Click() { Backend.Window().Close(); }
@@ -167,7 +162,10 @@ void TMainForm::SetDifficulty(uint8_t d)
 void TMainForm::WEB2Click()
 {
     const std::string url = IniReadString(WritePath("movrak.ini"), "GAME", "WEB_URL", kDefaultWebUrl);
-    if (IsWebAddress(url)) Backend.Shell().OpenURL(url);
+    if (!IsWebAddress(url)) return;
+    Backend.Shell().OpenURLReported(url, [this, url](bool opened) {
+        if (!opened) Backend.Dialogs().MessageBox(WindowTexts().BrowserFailed + url, MainTexts().Title);
+    });
 }
 
 // No CD player: the player picks a music file, which plays looped and again at the next start.

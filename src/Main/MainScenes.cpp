@@ -155,6 +155,7 @@ void TMainForm::StartEndTextScene(int32_t adventCode)
     Advents.AdventIndex = 0;
     SceneFrame = 0;
     Advents.ResetAdvents(adventCode);
+    AddEndTextScores(adventCode == -777);
 }
 
 void TMainForm::EndTextSceneFrame()

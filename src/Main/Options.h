@@ -65,6 +65,10 @@ struct TGameOptions {
     TKeyMap KeyMap() const;
 };
 
+// The names the windows show for a pad button ("A", "START") and for a bound key (or none).
+std::string PadButtonName(int button);
+std::string BoundKeyCaption(int vk);
+
 // The languages the options offer (code, caption in its own language).
 struct TLanguage {
     const char* Code;

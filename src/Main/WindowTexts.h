@@ -5,6 +5,9 @@
 
 struct TWindowTexts {
     std::string NoScoreYet;
+    std::string OpenerFailed, BrowserFailed;
+    std::string OptionsCaption, HelpCaption, ScoreCaption;
+    std::string MenuSettings, MenuHelp, MenuHelpContents;
 };
 
 const TWindowTexts& WindowTexts();

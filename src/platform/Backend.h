@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Clock.h"
 #include "Display.h"
+#include "FormWindow.h"
 #include "Forms.h"
 #include "FrameTimer.h"
 #include "Input.h"
@@ -28,6 +30,13 @@ public:
     virtual TMainMenu& Menu() = 0;
     virtual TPanelModel& Panel() = 0;
     virtual TFrameTimer& Timer() = 0;
+    // The form's own windows (options, help, scores); a back end shows the visible ones over the
+    // game and holds the frames while one is open, as it does for a menu.
+    virtual const std::vector<TFormWindow*>& Windows()
+    {
+        static const std::vector<TFormWindow*> none;
+        return none;
+    }
     // The application's handler of an error that reached the message loop (CP932 message).
     virtual void LogException(const std::string& cp932Message) { std::fprintf(stderr, "%s\n", cp932Message.c_str()); }
 };
@@ -80,6 +89,8 @@ public:
     // volumes); a back end without a window keeps them only.
     virtual void ApplyOptions(const TPlatformOptions& options) { Applied = options; }
     const TPlatformOptions& AppliedOptions() const { return Applied; }
+    // The window's size as a factor of 640 x 480 (the back end's own choice when none was asked for).
+    virtual int CurrentWindowScale() const { return Applied.WindowScale > 0 ? Applied.WindowScale : 1; }
     int GameKey(int physicalVk) const { return KeyBindings.Key(physicalVk); }
 
 protected:

@@ -1,6 +1,7 @@
 // Opening files and addresses in the desktop's default application; never through a command line.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class TShell {
@@ -10,4 +11,21 @@ public:
     virtual void OpenFile(const std::string& path) = 0;
     // Opens an http(s) address in the default browser; other schemes are refused (false).
     virtual bool OpenURL(const std::string& url) = 0;
+
+    // The same, telling done whether the desktop's opener started and succeeded. done runs on the
+    // user-interface thread, from the message loop (PollOpened), never inside a frame. A back end
+    // that cannot tell reports what it knows.
+    using TDone = std::function<void(bool opened)>;
+    virtual void OpenFileReported(const std::string& path, TDone done)
+    {
+        OpenFile(path);
+        if (done) done(true);
+    }
+    virtual void OpenURLReported(const std::string& url, TDone done)
+    {
+        const bool opened = OpenURL(url);
+        if (done) done(opened);
+    }
+    // Runs the reports of the openers that have finished.
+    virtual void PollOpened() {}
 };

@@ -51,6 +51,18 @@ class THeadlessShell : public TShell {
 public:
     void OpenFile(const std::string& path) override { OpenedFiles.push_back(path); }
     bool OpenURL(const std::string& url) override;
+    // The opener's answer comes at once: OpenerWorks (tests set it false for an opener that fails).
+    void OpenFileReported(const std::string& path, TDone done) override
+    {
+        OpenFile(path);
+        if (done) done(OpenerWorks);
+    }
+    void OpenURLReported(const std::string& url, TDone done) override
+    {
+        const bool opened = OpenURL(url) && OpenerWorks;
+        if (done) done(opened);
+    }
+    bool OpenerWorks = true;
     std::vector<std::string> OpenedFiles;
     std::vector<std::string> OpenedURLs;
 };

@@ -357,6 +357,7 @@ void TSdlBackend::Run(TFormHost& form)
         }
         BuildWidgets(nullptr, nullptr);
         RunActions();
+        Guarded([&] { ShellDev.PollOpened(); });
         if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) continue;
 
         // An open menu holds the frames, as the menu loop of a window does.

@@ -1,7 +1,10 @@
 // The clock and the shell of the SDL back end.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -14,10 +17,23 @@ public:
 };
 
 // Paths handed to the shell are CP932 (the game's text); they are turned into UTF-8 file names here.
+// The reported forms start the desktop's opener (xdg-open) directly, the file or address as its one
+// argument, and wait for its exit status on a thread of their own.
 class TSdlShell : public TShell {
 public:
     void OpenFile(const std::string& cp932Path) override;
     bool OpenURL(const std::string& url) override;
+    void OpenFileReported(const std::string& cp932Path, TDone done) override;
+    void OpenURLReported(const std::string& url, TDone done) override;
+    void PollOpened() override;
+
+private:
+    struct TPending {
+        std::shared_ptr<std::atomic<int>> Result;   // 0 running, 1 succeeded, 2 failed
+        TDone Done;
+    };
+    void Start(const std::string& utf8Argument, TDone done);
+    std::vector<TPending> Pending;
 };
 
 // The file:// address of an absolute UTF-8 path, every byte outside the unreserved set and '/' encoded.
