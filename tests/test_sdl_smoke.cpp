@@ -444,6 +444,134 @@ TEST(SdlSmoke, EveryLineOfTheHelpMemoFitsTheMemo)
     EXPECT_EQ(wrapped.find("\n\xE3\x81\xAA\n"), std::string::npos);
 }
 
+TEST(SdlSmoke, OptionsAndHelpWindowsDrawAndTakeTheKeyboard)
+{
+    UseDummyDrivers();
+    const auto dir = FreshFolder("movrak-sdl-options");
+    TSdlBackend backend;
+    TMainForm form(backend);
+    form.WriteDir = dir.string() + "/";
+    backend.Display().Initialize();
+    backend.ShowWindow();
+    auto windowShown = [](const char* name) {
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (std::string(w->Name).find(name) != std::string::npos && w->Active) return true;
+        return false;
+    };
+    auto pump = [&](int passes) {
+        for (int i = 0; i < passes; ++i) backend.PumpOnce(form);
+    };
+
+    form.OpenOptionsWindow();
+    pump(3);
+    EXPECT_TRUE(windowShown("##Options"));
+    // A key field waits for a key: the back end hands it the key as pressed, not to the game.
+    form.OptionsWindow.Click("KEY_BOMB_1");
+    PushKey(SDL_KEYDOWN, SDLK_n, SDL_SCANCODE_N, 0);
+    PushKey(SDL_KEYUP, SDLK_n, SDL_SCANCODE_N, 0);
+    pump(3);
+    EXPECT_EQ(form.Options.Bindings[acBomb].Keys[0], 'N');
+    EXPECT_EQ(backend.GameKey('N'), 'B');
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+    PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+    pump(3);
+    EXPECT_FALSE(form.OptionsWindow.Visible) << "Esc closes the window";
+    EXPECT_FALSE(windowShown("##Options"));
+
+    // F1 is the help's short-cut.
+    PushKey(SDL_KEYDOWN, SDLK_F1, SDL_SCANCODE_F1, 0);
+    PushKey(SDL_KEYUP, SDLK_F1, SDL_SCANCODE_F1, 0);
+    pump(3);
+    EXPECT_TRUE(form.HelpWindow.Visible);
+    EXPECT_TRUE(windowShown("##Help"));
+    form.HelpWindow.Close();
+    pump(2);
+
+    // F10 opens the menu bar; Esc closes it again.
+    PushKey(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10, 0);
+    PushKey(SDL_KEYUP, SDLK_F10, SDL_SCANCODE_F10, 0);
+    pump(3);
+    EXPECT_TRUE(backend.Gui().MenuOpen());
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+    PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+    pump(3);
+    EXPECT_FALSE(backend.Gui().MenuOpen());
+    // So does a lone Alt; Alt with another key does not.
+    PushKey(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_F7, SDL_SCANCODE_F7, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+    pump(3);
+    EXPECT_FALSE(backend.Gui().MenuOpen());
+    PushKey(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+    pump(3);
+    EXPECT_TRUE(backend.Gui().MenuOpen());
+}
+
+TEST(SdlSmoke, TheMenuBarWorksWithTheKeyboardAlone)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    backend.Display().Initialize();
+    backend.ShowWindow();
+    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) {
+        PushKey(SDL_KEYDOWN, sym, scan, 0);
+        PushKey(SDL_KEYUP, sym, scan, 0);
+        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
+    };
+    backend.PumpOnce(form);
+    press(SDLK_F10, SDL_SCANCODE_F10);
+    EXPECT_EQ(form.Opens, 1) << "the game menu opened";
+    press(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(form.ExitClicks, 1) << "its first item chosen with Enter";
+    EXPECT_FALSE(backend.Gui().MenuOpen());
+    EXPECT_TRUE(form.Downs.empty()) << "no key reached the game";
+}
+
+// The fake form in a mission that asks before Esc.
+class TAskingForm : public TFakeForm {
+public:
+    const TQuestion* EscQuestion() override { return &Question; }
+    TQuestion Question{Sjis(u8"作戦中止？"), Sjis(u8"はい"), Sjis(u8"いいえ")};
+};
+
+TEST(SdlSmoke, EscAsksFirstAndTheGameHoldsWhileItIsAsked)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TAskingForm form;
+    backend.Display().Initialize();
+    int frames = 0;
+    std::vector<int> framesWhileAsked;
+    std::vector<size_t> downsWhileAsked;
+    form.FrameTimer.OnTimer = [&](int32_t) {
+        ++frames;
+        backend.Display().Flip();
+        if (frames == 3 || frames == 6) {
+            const SDL_Keycode answer = frames == 3 ? SDLK_n : SDLK_y;
+            const SDL_Scancode scan = frames == 3 ? SDL_SCANCODE_N : SDL_SCANCODE_Y;
+            backend.OnModalPass = [&, answer, scan](int pass) {
+                if (pass == 10) {
+                    framesWhileAsked.push_back(frames);
+                    downsWhileAsked.push_back(form.Downs.size());
+                    PushKey(SDL_KEYDOWN, answer, scan, 0);
+                    PushKey(SDL_KEYUP, answer, scan, 0);
+                }
+            };
+            PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+            PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0);
+        }
+        if (frames == 9) backend.Window().Close();
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    EXPECT_EQ(framesWhileAsked, (std::vector<int>{3, 6})) << "no frame runs while the question is open";
+    EXPECT_EQ(downsWhileAsked, (std::vector<size_t>{0, 0}));
+    EXPECT_EQ(form.Downs, std::vector<int>{27}) << "いいえ keeps the Esc, はい hands it on";
+}
+
 TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)
 {
     UseDummyDrivers();

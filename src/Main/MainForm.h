@@ -168,6 +168,8 @@ public:
     std::vector<TFormWindow*> FormWindows{&OptionsWindow, &HelpWindow, &ScoreWindow};
     const std::vector<TFormWindow*>& Windows() override { return FormWindows; }
     void AddPlayerMenus();
+    TQuestion AbortQuestion;
+    const TQuestion* EscQuestion() override;
     void OpenOptionsWindow();
     void BuildOptionsWindow();
     void ShowOptionsValues();

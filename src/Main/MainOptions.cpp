@@ -1,6 +1,7 @@
 // The player's options as the form keeps and applies them; the briefing's take-off keys; the
 // mark on the current mission.
 #include "Main/MainForm.h"
+#include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -60,4 +61,12 @@ void TMainForm::MarkCurrentMission()
 {
     for (const TMissionItem& m : kMissionItems)
         if (TMenuItem* item = MainMenu1.FindItem(m.Name)) item->Checked = ReadPath(m.File) == MissionFileName;
+}
+
+// The window's front end asks 作戦中止？ before it hands Esc on, in a mission and with the option on.
+const TQuestion* TMainForm::EscQuestion()
+{
+    if (Scene != 4 || !Options.ConfirmAbort || Playing()) return nullptr;
+    if (AbortQuestion.Text.empty()) AbortQuestion = TQuestion{Sjis(u8"作戦中止？"), Sjis(u8"はい"), Sjis(u8"いいえ")};
+    return &AbortQuestion;
 }

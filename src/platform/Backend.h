@@ -32,6 +32,9 @@ public:
     virtual TFrameTimer& Timer() = 0;
     // The form's own windows (options, help, scores); a back end shows the visible ones over the
     // game and holds the frames while one is open, as it does for a menu.
+    // The question a window's front end asks before it hands Esc on (null: none, Esc goes on at
+    // once). A back end without a window never asks.
+    virtual const TQuestion* EscQuestion() { return nullptr; }
     virtual const std::vector<TFormWindow*>& Windows()
     {
         static const std::vector<TFormWindow*> none;

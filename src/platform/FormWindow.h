@@ -61,3 +61,10 @@ struct TFormWindow {
     // The key field waiting for a key, or null.
     TControl* ListeningField();
 };
+
+// A question with two answers (CP932), asked by the window's front end in a box of its own.
+struct TQuestion {
+    std::string Text;
+    std::string Yes;
+    std::string No;
+};

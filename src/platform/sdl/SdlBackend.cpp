@@ -133,6 +133,7 @@ void TSdlBackend::SetActive(bool active)
     if (active == Active) return;
     Active = active;
     if (!active) std::fill(std::begin(Raw.KeyHeld), std::end(Raw.KeyHeld), false);
+    AltAlone = false;
     if (Form) Guarded([&] { Form->Timer().SetAppActive(active); });
 }
 
@@ -226,9 +227,25 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
     const int vk = GameKey(physical);
     if (vk > 0 && (!down || CountsAsHeld(vk, (key.keysym.mod & KMOD_ALT) != 0))) Raw.KeyHeld[vk] = down;
     if (modal || !Form) return;
+    // A lone Alt (pressed and released with no other key) or F10 opens the menu bar.
+    constexpr int kAlt = 18, kF10 = 0x79, kEsc = 27;
+    if (physical == kAlt) {
+        if (down && !key.repeat) AltAlone = true;
+        else if (!down && AltAlone && !GuiDev.MenuOpen() && !FormWindowOpen()) OpenMenuBar = true;
+    } else if (down) {
+        AltAlone = false;
+    }
     if (GuiDev.MenuOpen()) {
         // An open menu takes the keyboard, as the menu loop does; Esc closes it.
-        if (down && physical == 27) CloseMenus = true;
+        if (down && physical == kEsc) CloseMenus = true;
+        return;
+    }
+    if (TFormWindow* window = TopFormWindow()) {
+        // A window of the form takes the keyboard: a key field that waits gets the key itself,
+        // Esc closes the window, the rest is the widgets' (arrows, Tab, Enter, Space).
+        if (!down || key.repeat) return;
+        if (window->ListeningField()) Guarded([&] { window->PressKey(physical, 0); });
+        else if (physical == kEsc) Guarded([&] { window->Close(); });
         return;
     }
     if (GuiDev.WantsTextInput()) return;
@@ -236,6 +253,10 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
                             (key.keysym.mod & KMOD_ALT) != 0};
     if (!down) {
         if (vk > 0) Guarded([&] { Form->FormKeyUp(vk, shift); });
+        return;
+    }
+    if (physical == kF10 && !shift.Alt && !shift.Ctrl && !shift.Shift && VideoDev.MenuShown()) {
+        OpenMenuBar = true;
         return;
     }
     // A menu short-cut is looked up before the key is dispatched (as the Windows menu does) and
@@ -248,7 +269,35 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
             return;
         }
     }
-    if (vk > 0) Guarded([&] { Form->FormKeyDown(vk, shift); });   // auto-repeat presses too
+    if (vk > 0) KeyDownToForm(vk, shift, key.repeat != 0);   // auto-repeat presses too
+}
+
+// The question before Esc aborts a mission lives here, in the window's front end only: the form
+// gets the Esc when the player answers はい, exactly as it would have got it at once.
+void TSdlBackend::KeyDownToForm(int vk, TShiftState shift, bool repeat)
+{
+    constexpr int kEsc = 27;
+    const TQuestion* question = vk == kEsc ? Form->EscQuestion() : nullptr;
+    if (!question) {
+        Guarded([&] { Form->FormKeyDown(vk, shift); });
+        return;
+    }
+    if (repeat) return;
+    if (Ask(*question)) Guarded([&] { Form->FormKeyDown(vk, shift); });
+}
+
+bool TSdlBackend::FormWindowOpen()
+{
+    return TopFormWindow() != nullptr;
+}
+
+TFormWindow* TSdlBackend::TopFormWindow()
+{
+    if (!Form) return nullptr;
+    TFormWindow* top = nullptr;
+    for (TFormWindow* w : Form->Windows())
+        if (w->Visible) top = w;
+    return top;
 }
 
 // A pad button bound to an action the game has only as a key sends that key's events.
@@ -258,8 +307,19 @@ void TSdlBackend::HandlePadButton(int button, bool down, bool modal)
     const int vk = target.Key;
     if (vk > 0 && vk < TKeyMap::kKeys) Raw.KeyHeld[vk] = down;
     if (modal || !Form || GuiDev.MenuOpen() || !Active) return;
+    if (TFormWindow* window = TopFormWindow()) {
+        // The pad moves through the window's widgets; a key field that waits takes the button.
+        if (down && window->ListeningField()) Guarded([&] { window->PressKey(0, button); });
+        return;
+    }
+    // The pad's Back button, while no action is bound to it, opens the menu bar.
+    constexpr int kPadBack = 7;
+    if (button == kPadBack && down && vk == 0 && target.State == ButtonState(kPadBack) && VideoDev.MenuShown()) {
+        OpenMenuBar = true;
+        return;
+    }
     if (vk > 0 && vk < TKeyMap::kKeys) {
-        if (down) Guarded([&] { Form->FormKeyDown(vk, TShiftState{}); });
+        if (down) KeyDownToForm(vk, TShiftState{}, false);
         else Guarded([&] { Form->FormKeyUp(vk, TShiftState{}); });
     } else if (target.State >= isButton1) {
         Guarded([&] { Form->FormPadButton(target.State - isButton1 + 1, down); });
@@ -269,14 +329,20 @@ void TSdlBackend::HandlePadButton(int button, bool down, bool modal)
 void TSdlBackend::BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen)
 {
     VideoDev.SetMenuWanted(Form && Form->Menu().Visible);
+    GuiDev.SetNavigation(drawBox || GuiDev.MenuOpen() || OpenMenuBar || FormWindowOpen());
     GuiDev.BeginFrame();
     if (CloseMenus) {
         ImGui::ClosePopupsExceptModals();
         CloseMenus = false;
     }
     if (Form) {
-        if (VideoDev.MenuShown()) GuiDev.DrawMenuBar(Form->Menu());
+        if (VideoDev.MenuShown()) GuiDev.DrawMenuBar(Form->Menu(), OpenMenuBar);
+        OpenMenuBar = false;
         if (Form->Panel().Visible) GuiDev.DrawPanel(Form->Panel(), VideoDev.GameTop());
+        for (TFormWindow* w : Form->Windows()) {
+            if (w->Visible) GuiDev.DrawFormWindow(*w);
+            else GuiDev.WindowHidden(*w);
+        }
     }
     if (drawBox) *boxOpen = (*drawBox)();
     GuiDev.EndFrame();
@@ -339,6 +405,14 @@ void TSdlBackend::PumpOnce()
     DisplayDev.PresentAgain();
 }
 
+void TSdlBackend::PumpOnce(TFormHost& form)
+{
+    TFormHost* before = Form;
+    Form = &form;
+    PumpOnce();
+    Form = before;
+}
+
 void TSdlBackend::Run(TFormHost& form)
 {
     Form = &form;
@@ -361,8 +435,10 @@ void TSdlBackend::Run(TFormHost& form)
         if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) continue;
 
         // An open menu holds the frames, as the menu loop of a window does.
-        if (MenuWasOpen && !GuiDev.MenuOpen()) RestartLag();
-        MenuWasOpen = GuiDev.MenuOpen();
+        // A window of the form holds them too (the game stands still while the player reads or sets).
+        const bool holding = GuiDev.MenuOpen() || FormWindowOpen();
+        if (MenuWasOpen && !holding) RestartLag();
+        MenuWasOpen = holding;
         const uint64_t frames = form.Timer().Frames();
         if (!MenuWasOpen) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
         if (form.Timer().Frames() != frames) continue;   // a frame ran and presented what changed
@@ -373,7 +449,7 @@ void TSdlBackend::Run(TFormHost& form)
         bool shown = false;
         if (!WindowDev.Minimized()) shown = DisplayDev.PresentAgain();
         uint32_t wait = shown ? kSettleWaitMs : kIdleWaitMs;
-        if (form.Timer().Enabled() && form.Timer().AppActive() && !GuiDev.MenuOpen())
+        if (form.Timer().Enabled() && form.Timer().AppActive() && !MenuWasOpen)
             wait = std::min(wait, form.Timer().TimeToNext(SDL_GetTicks()));
         if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }

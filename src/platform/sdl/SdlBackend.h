@@ -51,6 +51,8 @@ public:
     // false once the box is done. Frames and the form's keys stop meanwhile.
     void RunModal(const std::function<bool()>& drawBox);
     bool InModal() const { return ModalDepth > 0; }
+    // A modal question with はい / いいえ (SdlQuestion.cpp); true for はい.
+    bool Ask(const TQuestion& question);
     // Runs at the start of every pass of a modal loop with the pass number (tests feed events here).
     std::function<void(int pass)> OnModalPass;
 
@@ -62,6 +64,8 @@ public:
 
     // One pass of the message loop without a form's timer: events, widgets, a present (tests).
     void PumpOnce();
+    // The same for a form that no message loop runs (tests of its windows and menus).
+    void PumpOnce(TFormHost& form);
 
 private:
     struct TLibrary {
@@ -72,6 +76,9 @@ private:
     void HandleEvent(const SDL_Event& e, bool modal);
     void HandleKey(const SDL_KeyboardEvent& key, bool modal);
     void HandlePadButton(int button, bool down, bool modal);
+    void KeyDownToForm(int vk, TShiftState shift, bool repeat);
+    bool FormWindowOpen();
+    TFormWindow* TopFormWindow();
     void BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen);
     void RunActions();
     void UpdateCursor();
@@ -101,6 +108,8 @@ private:
     bool Active = false;
     bool CloseMenus = false;
     bool MenuWasOpen = false;
+    bool AltAlone = false;          // Alt is down and no other key came since
+    bool OpenMenuBar = false;       // F10 or a lone Alt: the next build opens the first menu
     int ModalDepth = 0;
     int CursorShown = -1;
 };

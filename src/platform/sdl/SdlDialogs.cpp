@@ -267,7 +267,8 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
         ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.17f, 0.17f, 0.20f, 1.0f));
-        ImGui::BeginChild("##files", ImVec2(fullWidth - 4, listHeight - 4), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+        ImGui::BeginChild("##files", ImVec2(fullWidth - 4, listHeight - 4), false,
+                          ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NavFlattened);
         if (state.FolderError) ImGui::TextDisabled("%s", U8(u8"このフォルダは開けません。"));
         int clicked = -1;
         bool doubleClicked = false;
@@ -277,7 +278,13 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
             if (!entry.Usable) ImGui::BeginDisabled();
             if (ImGui::Selectable(label.c_str(), state.Selected == i, ImGuiSelectableFlags_AllowDoubleClick)) {
                 clicked = i;
-                doubleClicked = ImGui::IsMouseDoubleClicked(0);
+                // Chosen with Enter, Space or the pad (no mouse click): as a double click.
+                doubleClicked = ImGui::IsMouseDoubleClicked(0) || !ImGui::IsMouseReleased(0);
+            }
+            // The keyboard's or the pad's place in the list selects the entry it stands on.
+            if (ImGui::IsItemFocused() && ImGui::GetIO().NavVisible && state.Selected != i && entry.Usable) {
+                state.Selected = i;
+                if (!entry.Folder) state.Name = entry.Name;
             }
             if (!entry.Usable) ImGui::EndDisabled();
         }

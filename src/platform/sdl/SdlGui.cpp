@@ -165,7 +165,7 @@ void TSdlGui::ApplyStyle()
     c[ImGuiCol_Separator] = Rgb(36, 36, 40);
     c[ImGuiCol_TextSelectedBg] = Rgb(24, 52, 128);
     c[ImGuiCol_ModalWindowDimBg] = Rgb(0, 0, 0, 0);   // a modal box does not dim the window behind it
-    c[ImGuiCol_NavHighlight] = Rgb(0, 0, 0, 0);
+    c[ImGuiCol_NavHighlight] = Rgb(240, 200, 60);   // where the keyboard or the pad is
 }
 
 void TSdlGui::BeginEvents()
@@ -191,6 +191,14 @@ void TSdlGui::ProcessEvent(const SDL_Event& e)
     ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
+void TSdlGui::SetNavigation(bool on)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiConfigFlags nav = ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    if (on) io.ConfigFlags |= nav;
+    else io.ConfigFlags &= ~nav;
+}
+
 void TSdlGui::BeginFrame()
 {
     ImGui_ImplSDLRenderer_NewFrame();
@@ -208,6 +216,10 @@ void TSdlGui::BeginFrame()
     } else {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
+    // Enter chooses, as Space does (this ImGui gives Enter to text fields only).
+    if ((io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) &&
+        (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]))
+        io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
     ImGui::NewFrame();
     InFrame = true;
     BuiltHeight = Video.TargetHeight();
@@ -304,7 +316,7 @@ void TSdlGui::MenuOpened(TMenuItem& item)
     }
 }
 
-void TSdlGui::DrawMenuBar(TMainMenu& menu)
+void TSdlGui::DrawMenuBar(TMainMenu& menu, bool openFirst)
 {
     const float padY = (static_cast<float>(MenuHeight) - kFontPixels) / 2;
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, padY));
@@ -320,6 +332,13 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu)
         for (auto& title : menu.Items) {
             if (!title->Visible || title->IsSeparator()) continue;
             const TMenuLabel& label = LabelOf(*title);
+            // F10 or a lone Alt: the first menu opens for the arrow keys (or the pad).
+            if (openFirst && title->Enabled && !title->Items.empty()) {
+                // The bar takes the focus first, or the menu would close as a focus elsewhere does.
+                ImGui::FocusWindow(ImGui::GetCurrentWindow());
+                ImGui::OpenPopup(label.Label.c_str());
+                openFirst = false;
+            }
             if (title->Items.empty()) {
                 if (ImGui::MenuItem(label.Label.c_str(), nullptr, false, title->Enabled) && title->OnClick)
                     Actions.push_back(title->OnClick);
@@ -407,6 +426,7 @@ bool TSdlGui::BevelButton(const char* id, const char* utf8Label, ImVec2 size, bo
 {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton(id, size);
+    const ImGuiID itemId = ImGui::GetItemID();
     const bool hovered = ImGui::IsItemHovered();
     const bool held = ImGui::IsItemActive() && hovered;
     const ImVec2 max(min.x + size.x, min.y + size.y);
@@ -421,6 +441,7 @@ bool TSdlGui::BevelButton(const char* id, const char* utf8Label, ImVec2 size, bo
     } else {
         RaisedEdge(list, min, max, held);
     }
+    ImGui::RenderNavHighlight(ImRect(min, max), itemId, ImGuiNavHighlightFlags_TypeThin);
     const ImVec2 text = ImGui::CalcTextSize(utf8Label);
     const float shift = held ? 1.0f : 0.0f;
     list->AddText(ImVec2(IM_FLOOR(min.x + (size.x - text.x) / 2 + shift), IM_FLOOR(min.y + (size.y - text.y) / 2 + shift)),
@@ -461,7 +482,8 @@ void TSdlGui::DrawPanel(TPanelModel& panel, int top)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;   // an open menu stays open
     if (ImGui::Begin("##Panel", nullptr, flags)) {
         ImDrawList* list = ImGui::GetWindowDrawList();
         // The panel's lowered bevel.

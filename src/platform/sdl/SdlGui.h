@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FormWindow.h"
 #include "platform/Forms.h"
 
 class TSdlVideo;
@@ -41,8 +42,15 @@ public:
     // The last built draw lists when they were built for a target of this height, else null.
     ImDrawData* DrawDataFor(int targetHeight) const;
 
-    void DrawMenuBar(TMainMenu& menu);
+    // openFirst: open the first menu for the keyboard (F10, a lone Alt, the pad's Back).
+    void DrawMenuBar(TMainMenu& menu, bool openFirst = false);
+    // The keyboard and the pad move through the widgets only while a menu, a window of the form
+    // or a box is open; otherwise their keys and buttons are the game's.
+    void SetNavigation(bool on);
     void DrawPanel(TPanelModel& panel, int top);
+    // A window of the form (SdlFormWindow.cpp); WindowHidden when the model is no longer visible.
+    void DrawFormWindow(TFormWindow& window);
+    void WindowHidden(const TFormWindow& window);
     // A menu of the bar is open (the message loop stops the frames meanwhile, as a menu loop does).
     bool MenuOpen() const { return AnyMenuOpen; }
     // The mouse is over a widget (the cursor shows there even where it is hidden over the game).
@@ -85,6 +93,7 @@ private:
     void DrawMemo(const char* id, const TRect& place, int top, const std::string& cp932, bool fromTop);
     void DrawPaintBox(TPanelModel& panel, int top);
     void DrawPanelButton(TButtonModel& button, int top, bool flat);
+    void DrawControl(TFormWindow& window, TControl& control);
     void ShowHint(const void* owner, const std::string& cp932Hint, bool hovered);
     void LoadFont(const std::string& fontFile);
     void ApplyStyle();
@@ -112,6 +121,10 @@ private:
     std::unordered_map<const void*, TWrappedText> WrappedTexts;
     std::unordered_map<const TMenuItem*, TMenuLabel> MenuLabels;
     int MemoVersion = -1;
+    std::unordered_map<const TFormWindow*, int> WindowVersions;
+    std::unordered_map<const TFormWindow*, bool> WasVisible;
+    std::unordered_map<const TControl*, int> SliderValues;
+    const TControl* SliderOwner = nullptr;
     std::unordered_map<std::string, float> LastMemoScroll;
     // The hint under the mouse and how long it has been there.
     const void* HintOwner = nullptr;

@@ -1,0 +1,161 @@
+// The form's own windows (options, help, scores) drawn from their models. What the player does
+// is queued as the model's own operations, which the message loop runs after the build.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "SdlGui.h"
+#include "platform/FormWindow.h"
+
+namespace {
+
+using TKind = TControl::TKind;
+
+const ImVec4 kHeadingColour(0.62f, 0.80f, 1.0f, 1.0f);
+const ImVec4 kErrorColour(1.0f, 0.55f, 0.45f, 1.0f);
+constexpr float kLabelWidth = 200;
+constexpr float kButtonHeight = 22;
+
+}  // namespace
+
+void TSdlGui::DrawFormWindow(TFormWindow& w)
+{
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float width = std::min(w.Width, display.x - 16);
+    const float height = w.Height > 0 ? std::min(w.Height, display.y - MenuHeight - 16) : 0;
+    const bool fresh = WindowVersions[&w] != w.Version || !WasVisible[&w];
+    WindowVersions[&w] = w.Version;
+    WasVisible[&w] = true;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, (display.y + MenuHeight) * 0.5f), fresh ? ImGuiCond_Always : ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(width, height), fresh ? ImGuiCond_Always : ImGuiCond_Appearing);
+    if (fresh) ImGui::SetNextWindowFocus();
+    const std::string& title = Utf8Of(&w.Caption, w.Caption + "##" + w.Name);
+    bool open = true;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.26f, 0.26f, 0.28f, 1.0f));
+    const bool shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                                              (height > 0 ? 0 : ImGuiWindowFlags_AlwaysAutoResize));
+    ImGui::PopStyleColor();
+    TFormWindow* window = &w;
+    if (!open) Actions.push_back([window] { window->Close(); });
+    if (shown) {
+        if (fresh) ImGui::SetScrollY(0);
+        for (TControl& c : w.Controls) DrawControl(w, c);
+    }
+    ImGui::End();
+}
+
+void TSdlGui::WindowHidden(const TFormWindow& w) { WasVisible[&w] = false; }
+
+void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
+{
+    TFormWindow* window = &w;
+    const std::string name = c.Name;
+    if (c.SameLine) {
+        if (c.Column > 0) ImGui::SameLine(c.Column + ImGui::GetStyle().WindowPadding.x);
+        else ImGui::SameLine();
+    }
+    ImGui::PushID(c.Name.c_str());
+    if (!c.Enabled) ImGui::BeginDisabled();
+    const std::string& caption = Utf8Of(&c.Caption, c.Caption);
+    switch (c.Kind) {
+    case TKind::Heading:
+        ImGui::Dummy(ImVec2(1, 4));
+        ImGui::PushStyleColor(ImGuiCol_Text, kHeadingColour);
+        ImGui::TextUnformatted(caption.c_str());
+        ImGui::PopStyleColor();
+        ImGui::Separator();
+        break;
+    case TKind::Text:
+        if (c.Error) ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
+        if (c.SameLine || c.Column > 0) ImGui::TextUnformatted(caption.c_str());
+        else ImGui::TextWrapped("%s", caption.c_str());
+        if (c.Error) ImGui::PopStyleColor();
+        break;
+    case TKind::Check: {
+        bool checked = c.Checked;
+        if (ImGui::Checkbox(caption.c_str(), &checked)) Actions.push_back([window, name] { window->Click(name); });
+        break;
+    }
+    case TKind::Choice: {
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(caption.c_str());
+        ImGui::SameLine(kLabelWidth);
+        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : 240);
+        const int index = std::clamp(c.Index, 0, std::max(0, static_cast<int>(c.Items.size()) - 1));
+        const char* preview = c.Items.empty() ? "" : Utf8Of(&c.Items[static_cast<size_t>(index)], c.Items[static_cast<size_t>(index)]).c_str();
+        if (ImGui::BeginCombo("##choice", preview)) {
+            for (int i = 0; i < static_cast<int>(c.Items.size()); ++i) {
+                const std::string& item = Utf8Of(&c.Items[static_cast<size_t>(i)], c.Items[static_cast<size_t>(i)]);
+                ImGui::PushID(i);
+                if (ImGui::Selectable(item.c_str(), i == index)) Actions.push_back([window, name, i] { window->Choose(name, i); });
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        break;
+    }
+    case TKind::Slider: {
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(caption.c_str());
+        ImGui::SameLine(kLabelWidth);
+        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : 240);
+        int& shown = SliderValues[&c];
+        if (SliderOwner != &c) shown = c.Value;
+        const std::string format = "%d" + c.Unit;
+        ImGui::SliderInt("##slider", &shown, c.Min, c.Max, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
+        if (ImGui::IsItemActivated()) SliderOwner = &c;
+        // Taken into effect (and kept) when the player lets go, not at every step of the drag.
+        if (ImGui::IsItemDeactivated()) {
+            SliderOwner = nullptr;
+            const int value = shown;
+            if (value != c.Value) Actions.push_back([window, name, value] { window->Slide(name, value); });
+        }
+        break;
+    }
+    case TKind::Button: {
+        const ImVec2 size(c.Width > 0 ? c.Width : std::max(88.0f, ImGui::CalcTextSize(caption.c_str()).x + 24), kButtonHeight);
+        if (BevelButton("##button", caption.c_str(), size)) Actions.push_back([window, name] { window->Click(name); });
+        break;
+    }
+    case TKind::KeyField: {
+        static const std::string kWaiting = "...";
+        const std::string& label = c.Listening ? kWaiting : caption;
+        if (BevelButton("##key", label.c_str(), ImVec2(c.Width > 0 ? c.Width : 90, kButtonHeight), false, c.Listening))
+            Actions.push_back([window, name] { window->Click(name); });
+        break;
+    }
+    case TKind::Table: {
+        const int columns = static_cast<int>(c.Items.size());
+        if (columns > 0 && ImGui::BeginTable("##table", columns,
+                                             ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
+                                                 ImGuiTableFlags_SizingStretchProp,
+                                             ImVec2(0, 260))) {
+            ImGui::TableSetupScrollFreeze(0, 1);
+            for (const std::string& head : c.Items) ImGui::TableSetupColumn(Utf8Of(&head, head).c_str());
+            ImGui::TableHeadersRow();
+            ImGuiListClipper clipper;
+            clipper.Begin(static_cast<int>(c.Rows.size()));
+            while (clipper.Step()) {
+                for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
+                    ImGui::TableNextRow();
+                    for (const std::string& cell : c.Rows[static_cast<size_t>(r)]) {
+                        ImGui::TableNextColumn();
+                        ImGui::TextUnformatted(Utf8Of(&cell, cell).c_str());
+                    }
+                }
+            }
+            ImGui::EndTable();
+        }
+        break;
+    }
+    case TKind::Separator:
+        ImGui::Dummy(ImVec2(1, 2));
+        ImGui::Separator();
+        ImGui::Dummy(ImVec2(1, 2));
+        break;
+    }
+    if (!c.Enabled) ImGui::EndDisabled();
+    ImGui::PopID();
+}
