@@ -1,5 +1,5 @@
 // The help window, the score window and the scores on the end text.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "Main/ScoreLog.h"
 

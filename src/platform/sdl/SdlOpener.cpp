@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "SdlPaths.h"
+#include "platform/Paths.h"
 #include "SdlSystem.h"
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)

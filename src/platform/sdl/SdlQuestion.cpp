@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "SdlBackend.h"
-#include "SdlPaths.h"
+#include "platform/Paths.h"
 
 bool TSdlBackend::Ask(const TQuestion& question)
 {
