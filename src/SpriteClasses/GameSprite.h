@@ -11,7 +11,8 @@
 // An image sprite of the game that others may aim at, trail smoke from or take a side from.
 class TGameSprite : public TImageSprite {
 public:
-    using TImageSprite::TImageSprite;
+    // Its collision handler moves no sprite but the two of the hit (and the ones it makes).
+    explicit TGameSprite(TSpriteEngine* engine) : TImageSprite(engine) { CollisionMovesOthers = false; }
     // The course it moves on; null for a sprite that has none to offer.
     virtual const TCourse* MovingCourse() const { return nullptr; }
     // Its side (0 the player's, anything else the enemy's); none for a sprite without one.

@@ -42,6 +42,7 @@ TTama::TTama(TSpriteEngine* engine) : TImageSprite(engine)
     SetImage("50cal");
     PixelCheck = false;
     Collisioned = true;
+    CollisionMovesOthers = false;
 }
 
 void TTama::FirstMove()

@@ -50,9 +50,7 @@ inline void Prefetch(const TSprite* sprite)
 }
 
 // One sprite's bounds as the collision pass compares them, in 64 bits (no far edge can overflow).
-struct TPassBounds {
-    int64_t Left, Top, Right, Bottom;
-};
+using TPassBounds = TPassBox;
 
 inline TPassBounds PassBounds(const TSprite& s, double offsetX, double offsetY)
 {
@@ -254,6 +252,7 @@ void TSpriteEngine::Add(TSprite* sprite)
 void TSpriteEngine::Remove(TSprite* sprite)
 {
     sprite->Registered = false;
+    GridValid = false;   // the indices of the grid no longer hold
     auto it = std::find(Sprites.begin(), Sprites.end(), sprite);
     if (it != Sprites.end()) Sprites.erase(it);
     DrawOrder.erase(std::remove(DrawOrder.begin(), DrawOrder.end(), sprite), DrawOrder.end());
@@ -270,6 +269,8 @@ void TSpriteEngine::EndPass()
 
 void TSpriteEngine::Move(int32_t moveCount)
 {
+    const bool outermost = PassDepth == 0;
+    if (outermost) BuildGrid();
     ++PassDepth;
     try {
         // By index over the count at the start: sprites created meanwhile wait for the next frame.
@@ -277,18 +278,193 @@ void TSpriteEngine::Move(int32_t moveCount)
         for (size_t i = 0; i < count && i < Sprites.size(); ++i) {
             TSprite* sprite = Sprites[i];
             if (sprite->Moved) sprite->DoMove(moveCount);
+            if (GridValid && i < GridCount && i < Sprites.size()) CheckMoved(i);
         }
     } catch (...) {
+        if (outermost) GridValid = false;
         EndPass();
         throw;
     }
+    if (outermost) GridValid = false;
     EndPass();
+}
+
+namespace {
+
+constexpr int kCellShift = 7;                    // cells of 128 x 128 pixels
+constexpr int64_t kMaxCellsPerBox = 36;          // a bigger box is scanned by every pass instead
+constexpr int64_t kGridReach = int64_t{1} << 30; // beyond this the grid's arithmetic is not trusted
+constexpr int64_t kMinMargin = 4;
+constexpr int64_t kMaxMargin = 256;
+
+inline uint32_t CellHash(int64_t cx, int64_t cy, uint32_t mask)
+{
+    const uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<uint32_t>(h >> 32) & mask;
+}
+
+// The overlap test of the pass: strict, on the positions of this moment.
+inline bool PassOverlap(const TSprite* sprite, const TSprite* other, const TPassBounds& own, double ox, double oy)
+{
+    const int64_t left = TruncPixelFast(other->X + ox);
+    if ((left >= own.Right) | (left + other->Width <= own.Left)) return false;
+    const int64_t top = TruncPixelFast(other->Y + oy);
+    return (other != sprite) & other->Collisioned & (own.Top < top + other->Height) & (top < own.Bottom);
+}
+
+}  // namespace
+
+void TSpriteEngine::BuildGrid()
+{
+    GridCount = Sprites.size();
+    GridMargin = std::clamp<int64_t>(2 * MaxMoveThisFrame + 2, kMinMargin, kMaxMargin);
+    MaxMoveThisFrame = 0;
+    GridBoxes.resize(GridCount);
+    IsScanned.assign(GridCount, 0);
+    Stamp.assign(GridCount, 0);
+    StampNow = 0;
+    Scanned.clear();
+    size_t buckets = 64;
+    while (buckets < GridCount * 2) buckets *= 2;
+    const uint32_t mask = static_cast<uint32_t>(buckets - 1);
+    CellStart.assign(buckets + 1, 0);
+    for (size_t i = 0; i < GridCount; ++i) {
+        const TSprite& s = *Sprites[i];
+        const int64_t left = TruncPixelFast(s.X), top = TruncPixelFast(s.Y);
+        TGridBox& box = GridBoxes[i];
+        box = TGridBox{left - GridMargin, top - GridMargin, left + s.Width + GridMargin, top + s.Height + GridMargin};
+        const bool odd = s.Width < 0 || s.Height < 0 || s.Width >= kGridReach || s.Height >= kGridReach ||
+                         left <= -kGridReach || left >= kGridReach || top <= -kGridReach || top >= kGridReach;
+        if (odd || ((box.Right >> kCellShift) - (box.Left >> kCellShift) + 1) *
+                           ((box.Bottom >> kCellShift) - (box.Top >> kCellShift) + 1) >
+                       kMaxCellsPerBox) {
+            IsScanned[i] = 1;
+            Scanned.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (int64_t cy = box.Top >> kCellShift; cy <= box.Bottom >> kCellShift; ++cy)
+            for (int64_t cx = box.Left >> kCellShift; cx <= box.Right >> kCellShift; ++cx)
+                ++CellStart[CellHash(cx, cy, mask) + 1];
+    }
+    for (size_t bucket = 0; bucket < buckets; ++bucket) CellStart[bucket + 1] += CellStart[bucket];
+    CellItems.resize(CellStart[buckets]);
+    CellFill.assign(CellStart.begin(), CellStart.end() - 1);
+    for (size_t i = 0; i < GridCount; ++i) {
+        if (IsScanned[i]) continue;
+        const TGridBox& box = GridBoxes[i];
+        for (int64_t cy = box.Top >> kCellShift; cy <= box.Bottom >> kCellShift; ++cy)
+            for (int64_t cx = box.Left >> kCellShift; cx <= box.Right >> kCellShift; ++cx)
+                CellItems[CellFill[CellHash(cx, cy, mask)]++] = static_cast<uint32_t>(i);
+    }
+    GridMask = mask;
+    GridValid = true;
+}
+
+void TSpriteEngine::CheckMoved(size_t index)
+{
+    if (IsScanned[index]) return;
+    const TSprite& s = *Sprites[index];
+    const TGridBox& box = GridBoxes[index];
+    const int64_t left = TruncPixelFast(s.X), top = TruncPixelFast(s.Y);
+    const int64_t right = left + s.Width, bottom = top + s.Height;
+    const int64_t moved = std::max({std::abs(left - (box.Left + GridMargin)), std::abs(top - (box.Top + GridMargin)),
+                                    std::abs(right - (box.Right - GridMargin)),
+                                    std::abs(bottom - (box.Bottom - GridMargin))});
+    MaxMoveThisFrame = std::max(MaxMoveThisFrame, std::min(moved, kMaxMargin));
+    if (left >= box.Left && top >= box.Top && right <= box.Right && bottom <= box.Bottom && s.Width >= 0 &&
+        s.Height >= 0)
+        return;
+    // Out of its cells: from now on every pass of this frame looks at it.
+    IsScanned[index] = 1;
+    Scanned.push_back(static_cast<uint32_t>(index));
+}
+
+void TSpriteEngine::CheckAllMoved()
+{
+    const size_t n = std::min(GridCount, Sprites.size());
+    for (size_t i = 0; i < n; ++i) CheckMoved(i);
+}
+
+bool TSpriteEngine::GatherCandidates(const TSprite* sprite, const TPassBoundsRef& own, double ox, double oy,
+                                     size_t count)
+{
+    Candidates.clear();
+    if (!GridValid || !(ox > -kGridReach && ox < kGridReach) || !(oy > -kGridReach && oy < kGridReach)) return false;
+    // The pass compares Trunc(X + offset); the grid holds Trunc(X): they differ by at most one.
+    const int64_t shiftX = TruncPixelFast(ox), shiftY = TruncPixelFast(oy);
+    const int64_t qLeft = own.Left - shiftX - 1, qRight = own.Right - shiftX + 1;
+    const int64_t qTop = own.Top - shiftY - 1, qBottom = own.Bottom - shiftY + 1;
+    if (qLeft > qRight || qTop > qBottom || qLeft <= -kGridReach || qRight >= kGridReach || qTop <= -kGridReach ||
+        qBottom >= kGridReach)
+        return false;
+    const int64_t cells = ((qRight >> kCellShift) - (qLeft >> kCellShift) + 1) *
+                          ((qBottom >> kCellShift) - (qTop >> kCellShift) + 1);
+    if (cells > kMaxCellsPerBox) return false;
+    if (++StampNow == 0) {
+        std::fill(Stamp.begin(), Stamp.end(), 0);
+        StampNow = 1;
+    }
+    for (uint32_t i : Scanned) {
+        Stamp[i] = StampNow;
+        Candidates.push_back(i);
+    }
+    for (int64_t cy = qTop >> kCellShift; cy <= qBottom >> kCellShift; ++cy)
+        for (int64_t cx = qLeft >> kCellShift; cx <= qRight >> kCellShift; ++cx) {
+            const uint32_t bucket = CellHash(cx, cy, GridMask);
+            for (uint32_t k = CellStart[bucket]; k < CellStart[bucket + 1]; ++k) {
+                const uint32_t i = CellItems[k];
+                if (Stamp[i] == StampNow) continue;
+                Stamp[i] = StampNow;
+                const TGridBox& box = GridBoxes[i];
+                if (box.Left > qRight || box.Right < qLeft || box.Top > qBottom || box.Bottom < qTop) continue;
+                Candidates.push_back(i);
+            }
+        }
+    std::sort(Candidates.begin(), Candidates.end());
+    // Sprites made this frame after the grid was built, in their order.
+    const size_t end = std::min(count, Sprites.size());
+    for (size_t i = GridCount; i < end; ++i) Candidates.push_back(static_cast<uint32_t>(i));
+    Stats.Candidates += Candidates.size();
+    (void)sprite;
+    return true;
+}
+
+size_t TSpriteEngine::NextOverlap(const TSprite* sprite, const TPassBoundsRef& own, double ox, double oy,
+                                  size_t from, size_t end) const
+{
+    end = std::min(end, Sprites.size());
+    for (size_t i = from; i < end; ++i)
+        if (PassOverlap(sprite, Sprites[i], own, ox, oy)) return i;
+    return end;
+}
+
+void TSpriteEngine::LinearPass(TSprite* sprite, const TPassBoundsRef& own, size_t from, size_t count, double ox,
+                               double oy)
+{
+    TSprite* const* items = Sprites.data();
+    size_t end = std::min(count, Sprites.size());
+    for (size_t i = from; i < end; ++i) {
+        // The sprites lie all over the heap: ask for the ones a few steps ahead early.
+        Prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
+        TSprite* other = items[i];
+        if (!PassOverlap(sprite, other, own, ox, oy)) [[likely]] continue;
+        ++Stats.Hits;
+        if (sprite->TestCollision(other) && other->TestCollision(sprite)) {
+            bool done = false;
+            sprite->DoCollision(other, done);
+            if (done || !sprite->Collisioned || sprite->DeadQueued) break;
+        }
+        // A handler may make sprites (the list may move) or free one (it shrinks).
+        items = Sprites.data();
+        end = std::min(count, Sprites.size());
+    }
 }
 
 void TSpriteEngine::CollisionPass(TSprite* sprite)
 {
     if (!sprite->Collisioned || sprite->DeadQueued) return;
     ++PassDepth;
+    ++CollisionDepth;
     try {
         // The pass's own bounds and the scroll offset are taken once (no handler moves the view);
         // every other sprite's position is read where it stands now, since sprites before this one
@@ -296,31 +472,60 @@ void TSpriteEngine::CollisionPass(TSprite* sprite)
         const double ox = X, oy = Y;
         const TPassBounds own = PassBounds(*sprite, ox, oy);
         const size_t count = Sprites.size();   // sprites made during the pass are not visited
-        TSprite* const* items = Sprites.data();
-        size_t end = count;
-        for (size_t i = 0; i < end; ++i) {
-            // The sprites lie all over the heap: ask for the ones a few steps ahead early.
-            Prefetch(items[std::min(i + kPrefetchAhead, end - 1)]);
-            TSprite* other = items[i];
-            // Most sprites are apart across: test that first, then the rest together.
-            const int64_t left = TruncPixelFast(other->X + ox);
-            if ((left >= own.Right) | (left + other->Width <= own.Left)) [[likely]] continue;
-            const int64_t top = TruncPixelFast(other->Y + oy);
-            const bool hit = (other != sprite) & other->Collisioned & (own.Top < top + other->Height) & (top < own.Bottom);
-            if (!hit) continue;
-            if (sprite->TestCollision(other) && other->TestCollision(sprite)) {
+        ++Stats.Passes;
+        if (CollisionDepth > 1 || !GatherCandidates(sprite, own, ox, oy, count)) {
+            LinearPass(sprite, own, 0, count, ox, oy);
+        } else {
+            size_t next = 0;         // the pass has decided on every sprite before this index
+            size_t k = 0;
+            bool ended = false;
+            while (k < Candidates.size()) {
+                const size_t i = Candidates[k++];
+                if (i < next) continue;
+                if (i >= std::min(count, Sprites.size())) break;
+                TSprite* other = Sprites[i];
+                if (!PassOverlap(sprite, other, own, ox, oy)) continue;
+                if (PassCheck && NextOverlap(sprite, own, ox, oy, next, i + 1) != i) ++Stats.Mismatches;
+                next = i + 1;
+                ++Stats.Hits;
+                if (!(sprite->TestCollision(other) && other->TestCollision(sprite))) continue;
+                const size_t before = Sprites.size();
                 bool done = false;
                 sprite->DoCollision(other, done);
-                if (done || !sprite->Collisioned || sprite->DeadQueued) break;
+                if (done || !sprite->Collisioned || sprite->DeadQueued) {
+                    ended = true;
+                    break;
+                }
+                if (Sprites.size() < before) {
+                    // A sprite was freed outside the dead pass: the list moved under the grid.
+                    GridValid = false;
+                    LinearPass(sprite, own, next, count, ox, oy);
+                    ended = true;
+                    break;
+                }
+                if (!sprite->CollisionMovesOthers) {
+                    // Only the one it hit may have moved (its own bounds hold for this pass).
+                    if (i < GridCount) CheckMoved(i);
+                    continue;
+                }
+                // The handler may have moved any sprite: those out of their cells join the
+                // scanned ones, and the rest of the pass looks again.
+                const size_t scanned = Scanned.size();
+                CheckAllMoved();
+                if (Scanned.size() != scanned) {
+                    GatherCandidates(sprite, own, ox, oy, count);
+                    k = 0;
+                }
             }
-            // A handler may make sprites (the list may move) or free one (it shrinks).
-            items = Sprites.data();
-            end = std::min(count, Sprites.size());
+            if (!ended && PassCheck && NextOverlap(sprite, own, ox, oy, next, count) != std::min(count, Sprites.size()))
+                ++Stats.Mismatches;
         }
     } catch (...) {
+        --CollisionDepth;
         EndPass();
         throw;
     }
+    --CollisionDepth;
     EndPass();
 }
 

@@ -55,6 +55,10 @@ public:
     bool Visible = true;
     bool Collisioned = true;
     bool Moved = true;
+    // Whether its DoCollision may move sprites other than itself and the one it hit (sprites it
+    // makes do not count). While true the collision pass looks at every sprite again after each
+    // of its hits; a sprite that knows better says so and its passes stay cheap.
+    bool CollisionMovesOthers = true;
 
     int32_t Z() const { return ZOrder; }
     void SetZ(int32_t z);
@@ -148,6 +152,11 @@ private:
     std::vector<int32_t> Chips;
 };
 
+// A box in 64 bits, where no far edge can overflow (the collision pass's bounds and grid cells).
+struct TPassBox {
+    int64_t Left, Top, Right, Bottom;
+};
+
 class TSpriteEngine {
 public:
     TSpriteEngine() = default;
@@ -178,6 +187,19 @@ public:
     int32_t AllCount() const { return static_cast<int32_t>(Sprites.size()); }
     TSprite* Items(int32_t index) const { return Sprites[static_cast<size_t>(index)]; }
 
+    // The collision pass finds its candidates in a grid built at the start of each move pass and
+    // decides on the positions of that moment, in list order, exactly as a scan of the whole
+    // list. A sprite is found wherever its own move or a collision handler puts it (see
+    // CollisionMovesOthers); a sprite that moves another one from its own move must keep it
+    // within the grid's margin of where it stood at the start of the frame (no sprite of the
+    // game does: they place only the sprites they make).
+    // Checking runs the whole-list scan beside every pass and counts where the two differ.
+    void SetPassCheck(bool on) { PassCheck = on; }
+    struct TPassStats {
+        uint64_t Passes = 0, Hits = 0, Mismatches = 0, Candidates = 0;
+    };
+    const TPassStats& PassStats() const { return Stats; }
+
 private:
     friend class TSprite;
     void Add(TSprite* sprite);
@@ -186,6 +208,39 @@ private:
     void CollisionPass(TSprite* sprite);
     void FreeAll();
     void EndPass();
+
+    // The grid of the collision pass.
+    using TGridBox = TPassBox;
+    using TPassBoundsRef = TPassBox;   // a pass's own bounds, in the pass's coordinates
+    void BuildGrid();
+    // Whether sprite `index` still lies within its grid cells; if not it joins the scanned ones.
+    void CheckMoved(size_t index);
+    void CheckAllMoved();
+    // The sprites the pass must look at, in list order, from the grid or (false) none: scan all.
+    bool GatherCandidates(const TSprite* sprite, const TPassBoundsRef& own, double ox, double oy, size_t count);
+    // The first sprite from `from` on that the pass's overlap test takes, or `end`.
+    size_t NextOverlap(const TSprite* sprite, const TPassBoundsRef& own, double ox, double oy, size_t from,
+                       size_t end) const;
+    // The pass as a scan of the list from `from`.
+    void LinearPass(TSprite* sprite, const TPassBoundsRef& own, size_t from, size_t count, double ox, double oy);
+
+    bool GridValid = false;
+    size_t GridCount = 0;                   // sprites [0, GridCount) are in the grid
+    int64_t GridMargin = 0;
+    int64_t MaxMoveThisFrame = 0;
+    std::vector<TGridBox> GridBoxes;        // where each grid sprite stood, widened by the margin
+    std::vector<uint32_t> CellStart;        // buckets of cells: their items in CellItems
+    std::vector<uint32_t> CellItems;
+    std::vector<uint32_t> CellFill;
+    uint32_t GridMask = 0;
+    int CollisionDepth = 0;
+    std::vector<uint32_t> Scanned;          // grid sprites every pass looks at (big, far, moved)
+    std::vector<uint8_t> IsScanned;
+    std::vector<uint32_t> Stamp;            // the gathering that last took each sprite
+    uint32_t StampNow = 0;
+    std::vector<uint32_t> Candidates;       // reused by every pass
+    bool PassCheck = false;
+    TPassStats Stats;
 
     std::vector<TSprite*> Sprites;          // creation order; owned
     std::vector<TSprite*> DrawOrder;        // reused every frame
