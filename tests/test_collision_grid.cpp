@@ -1,6 +1,6 @@
 // The collision pass's grid against the scan of the whole list it stands in for: the same hits
 // in the same order, on random movers and on the stress missions of the benchmarks.
-#include "test_main_world.h"
+#include "support/GameWorld.h"
 
 #include "../bench/StressMissions.h"
 
