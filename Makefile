@@ -25,7 +25,7 @@ asan-test: deps
 	ctest --preset asan -j $(JOBS)
 
 bench: build
-	./build/game/movrak-bench
+	./build/bench/movrak-bench
 
 clean:
 	rm -rf build build-debug build-asan

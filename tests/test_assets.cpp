@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "ImageArchive.h"
-#include "WaveData.h"
+#include "platform/ImageArchive.h"
+#include "platform/WaveData.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "ImageArchive.h"
+#include "platform/ImageArchive.h"
 
 namespace {
 

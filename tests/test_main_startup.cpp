@@ -339,6 +339,19 @@ TEST(MainStartup, PanelModel)
     EXPECT_EQ(form.OpenDialog.Filter, Sjis(u8"雲翼記ミッションファイル|*.mis|雲翼記ミッションスクリプト|*.msr"));
 }
 
+TEST(MainStartup, AnInstalledGameWritesToTheUserFolderEvenWhereItsFolderIsWritable)
+{
+    TGame game;
+    game.Backend.UserDataOnly = true;   // the back end of a game in PREFIX/share/movrak
+    game.Start();
+    game.Form->LogException("x");
+    game.Close();
+    EXPECT_TRUE(fs::exists(game.Backend.UserDataDir() + "movrak.ini"));
+    EXPECT_TRUE(fs::exists(game.Backend.UserDataDir() + "ERRORS.LOG"));
+    EXPECT_FALSE(fs::exists(game.Dir.File("movrak.ini")));
+    EXPECT_FALSE(fs::exists(game.Dir.File("ERRORS.LOG")));
+}
+
 TEST(MainStartup, WrittenFilesGoToTheUserFolderWhenTheGameFolderIsReadOnly)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";

@@ -87,7 +87,7 @@ void TMainForm::Guarded(const std::function<void()>& handler)
 void TMainForm::ChooseWriteDir()
 {
     WriteDir = ExeDir;
-    if (FolderWritable(ExeDir)) return;
+    if (!Backend.WritesToUserData() && FolderWritable(ExeDir)) return;
     const std::string dataDir = Backend.UserDataDir();
     if (dataDir.empty()) return;
     std::error_code ec;

@@ -75,6 +75,8 @@ public:
 
     // The executable's folder, with a trailing separator.
     virtual std::string ExeDir() = 0;
+    // True when written files always go to UserDataDir: an installed game, whose folder is the system's.
+    virtual bool WritesToUserData() const { return false; }
     // Where written files go when the executable's folder is not writable (with a trailing separator).
     virtual std::string UserDataDir() = 0;
 

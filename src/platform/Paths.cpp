@@ -36,6 +36,25 @@ std::string FileNameForGame(const std::string& utf8)
     return FileNameFromUtf8(utf8).value_or(utf8);
 }
 
+std::string GameFolder(const std::string& programDirUtf8, bool* installed)
+{
+    namespace fs = std::filesystem;
+    if (installed) *installed = false;
+    std::error_code ec;
+    const auto path = [](const std::string& utf8) {
+        return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    };
+    // The pictures mark the game's folder.
+    if (fs::exists(path(programDirUtf8 + "img.dat"), ec)) return programDirUtf8;
+    const fs::path data = (path(programDirUtf8) / MOVRAK_DATA_FROM_BIN).lexically_normal();
+    if (!fs::exists(data / "img.dat", ec)) return programDirUtf8;
+    if (installed) *installed = true;
+    const std::u8string folder = data.u8string();
+    std::string utf8(reinterpret_cast<const char*>(folder.data()), folder.size());
+    if (utf8.empty() || utf8.back() != '/') utf8 += '/';
+    return utf8;
+}
+
 std::string NativePath(const std::string& cp932Path)
 {
     if (IsAscii(cp932Path)) return cp932Path;

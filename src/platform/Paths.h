@@ -18,6 +18,11 @@ std::string FileNameToUtf8(const std::string& cp932);
 // A UTF-8 name for the game: its CP932 form, or the bytes unchanged when CP932 cannot hold it.
 std::string FileNameForGame(const std::string& utf8);
 
+// The folder of the game's files for a program in programDir (UTF-8, with a trailing separator):
+// the program's own folder in a game folder (build/game/), or the installed data (PREFIX/share/movrak/)
+// for a program installed in PREFIX/bin/. `installed` tells which.
+std::string GameFolder(const std::string& programDirUtf8, bool* installed = nullptr);
+
 // The file-system name of a game path. A path that already is in file-system bytes (a caller
 // that did not convert) is used as it is when only that reading names something.
 std::string NativePath(const std::string& cp932Path);

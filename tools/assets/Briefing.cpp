@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "Model.h"
-#include "Text.h"
-#include "Types.h"
+#include "platform/Text.h"
+#include "platform/TextRenderer.h"
+#include "platform/Types.h"
 
 namespace assets {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace assets {
 

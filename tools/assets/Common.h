@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageArchive.h"
+#include "platform/ImageArchive.h"
 
 namespace assets {
 

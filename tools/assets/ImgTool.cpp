@@ -13,11 +13,12 @@
 #include <fstream>
 #include <memory>
 
-#include "ImageArchive.h"
+#include "platform/ImageArchive.h"
 #include "Level/MissionRecord.h"
 #include "Png.h"
-#include "Text.h"
-#include "Types.h"
+#include "platform/Text.h"
+#include "platform/TextRenderer.h"
+#include "platform/Types.h"
 
 namespace {
 

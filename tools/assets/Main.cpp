@@ -11,9 +11,10 @@
 #include "Briefing.h"
 #include "Common.h"
 #include "Effects.h"
+#include "Icon.h"
 #include "Sound.h"
 #include "Terrain.h"
-#include "Types.h"
+#include "platform/Types.h"
 #include "Units.h"
 
 using namespace assets;
@@ -84,6 +85,8 @@ int Run(int argc, char** argv)
     WriteBytes(gen + "/tilemap.bin", ground.TileMap.data(), ground.TileMap.size());
     WriteWavesSource(gen + "/Waves.cpp", SynthesizeWaves());
     lap("waves");
+    WriteIcon(gen + "/movrak.png");
+    lap("icon");
 
     std::printf("movrak-assets: %zu pictures, %zu ground chips, %zu briefing pictures, 9 waves in %.2f s\n", img.Images.size(),
                 ground.Chips.size(), brief.Images.size(), Seconds(start));

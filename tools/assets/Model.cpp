@@ -203,6 +203,8 @@ void TModel::Finish()
 
 TRgba TModel::Render(float angleDeg, const TRenderOptions& o) const
 {
+    const int W = int(std::lround(this->W * o.Zoom)), H = int(std::lround(this->H * o.Zoom));
+    const float modelW = float(this->W), modelH = float(this->H);
     TRgba out(W, H);
     std::vector<float> heights(size_t(W) * H, -100.0f);
     std::vector<float> solid(size_t(W) * H, 0.0f);   // coverage of the parts that get an outline
@@ -219,9 +221,9 @@ TRgba TModel::Render(float angleDeg, const TRenderOptions& o) const
             float cover = 0, hsum = 0, outlined = 0;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx) {
-                    const float x = i + (sx + 0.5f) / kSub - W / 2.0f, y = j + (sy + 0.5f) / kSub - H / 2.0f;
+                    const float x = (i + (sx + 0.5f) / kSub) / o.Zoom - modelW / 2.0f, y = (j + (sy + 0.5f) / kSub) / o.Zoom - modelH / 2.0f;
                     const float mx = c * x + s * y, my = -s * x + c * y;
-                    const int a = int(std::floor((mx + W / 2.0f) * S)), b = int(std::floor((my + H / 2.0f) * S));
+                    const int a = int(std::floor((mx + modelW / 2.0f) * S)), b = int(std::floor((my + modelH / 2.0f) * S));
                     if (a < 0 || b < 0 || a >= CW || b >= CH) continue;
                     const size_t k = size_t(b) * CW + a;
                     if (PartOf[k] < 0) continue;
@@ -252,10 +254,10 @@ TRgba TModel::Render(float angleDeg, const TRenderOptions& o) const
         for (int i = 0; i < W; ++i) {
             if (out.Alpha(i, j) < 0.5f) continue;
             const float h0 = heights[size_t(j) * W + i];
-            for (int t = 1; t <= 8; ++t) {
+            for (int t = 1; t <= int(8 * o.Zoom); ++t) {
                 const int x = int(std::lround(i + stepX * t)), y = int(std::lround(j + stepY * t));
                 if (x < 0 || y < 0 || x >= W || y >= H) break;
-                if (heights[size_t(y) * W + x] > h0 + rise * t + 0.4f) {
+                if (heights[size_t(y) * W + x] > h0 + rise * (float(t) / o.Zoom) + 0.4f) {
                     lit.At(i, j) = out.At(i, j) * 0.62f;
                     break;
                 }
@@ -289,7 +291,7 @@ TRgba TModel::Render(float angleDeg, const TRenderOptions& o) const
             }
         }
     if (o.CastShadow) {
-        const int off = int(std::lround(o.ShadowOffset));
+        const int off = int(std::lround(o.ShadowOffset * o.Zoom));
         for (int j = 0; j < H; ++j)
             for (int i = 0; i < W; ++i) {
                 if (res.Alpha(i, j) >= 0.5f || ((i + j) & 1)) continue;

@@ -30,6 +30,7 @@ struct TRenderOptions {
     bool CastShadow = false;      // a stippled shadow to the lower right (ground units)
     float ShadowOffset = 2.5f;
     float Light = 1.0f;           // strength of the shading
+    float Zoom = 1.0f;            // output pixels per model pixel (the program's icon is drawn large)
 };
 
 class TModel {

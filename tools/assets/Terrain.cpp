@@ -10,7 +10,7 @@
 #include <map>
 
 #include "Model.h"
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace assets {
 

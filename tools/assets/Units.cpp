@@ -725,4 +725,9 @@ void AddUnitImages(std::vector<TArchiveImage>& out, const TQuantizer& q)
             out.push_back(MakeDebrisImage(std::string(designs[s].Name) + "_JIB", frame0[s], q, uint32_t(1000 + s)));
 }
 
+std::unique_ptr<TModel> HayabusaModel()
+{
+    return Hayabusa();
+}
+
 }  // namespace assets

@@ -12,7 +12,8 @@
 
 namespace cli {
 
-// The folder of the running executable, with a trailing separator (UTF-8, as the system names it).
+// The folder the tool treats as its executable's folder, with a trailing separator (UTF-8, as the
+// system names it): its own, or the installed game's data when the tool is installed (GameFolder).
 inline std::string ExeFolder(const char* argv0)
 {
     namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ inline std::string ExeFolder(const char* argv0)
     if (ec || exe.empty()) exe = fs::absolute(argv0, ec);
     std::string dir = exe.parent_path().string();
     if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
+    return GameFolder(dir);
 }
 
 // A command-line path as the game holds paths (CP932); false when it has characters CP932 lacks.

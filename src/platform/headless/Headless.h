@@ -123,6 +123,7 @@ public:
     const TRawInput& RawInput() override { return Raw; }
     std::string ExeDir() override { return Dir; }
     std::string UserDataDir() override { return DataDir; }
+    bool WritesToUserData() const override { return UserDataOnly; }
     void Run(TFormHost& form) override;      // runs RunFrames until Terminate or the window closes
     void Terminate() override { IsTerminated = true; }
     bool Terminated() const override { return IsTerminated; }
@@ -157,6 +158,7 @@ public:
     uint64_t PadHeld = 0;           // the pad buttons held, before the bindings
     std::string Dir;
     std::string DataDir;
+    bool UserDataOnly = false;   // as an installed game
     TFormHost* Form = nullptr;
     bool IsTerminated = false;
 };

@@ -26,6 +26,18 @@ std::string UseDesktopFonts(TDisplay& display, const std::string& exeDirUtf8)
     return display.Text().FontFileFor(Sjis(u8"ＭＳ Ｐゴシック"));
 }
 
+// The folder the program was started from (UTF-8, trailing '/').
+std::string ProgramDir()
+{
+    std::string dir = "./";
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
 // Drivers without a notion of focus: their one window counts as active once shown.
 bool DriverWithoutFocus()
 {
@@ -89,13 +101,14 @@ void TSdlBackend::ClearJoystickButtons()
 
 std::string TSdlBackend::ExeDirUtf8() const
 {
-    std::string dir = "./";
-    if (char* base = SDL_GetBasePath()) {
-        dir = base;
-        SDL_free(base);
-    }
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
+    return GameFolder(ProgramDir());
+}
+
+bool TSdlBackend::WritesToUserData() const
+{
+    bool installed = false;
+    GameFolder(ProgramDir(), &installed);
+    return installed;
 }
 
 std::string TSdlBackend::ExeDir()

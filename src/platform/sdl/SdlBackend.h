@@ -38,6 +38,7 @@ public:
     void ClearJoystickButtons() override;
     std::string ExeDir() override;
     std::string UserDataDir() override;
+    bool WritesToUserData() const override;
     void Run(TFormHost& form) override;
     void Terminate() override { IsTerminated = true; }
     bool Terminated() const override { return IsTerminated; }
@@ -56,7 +57,8 @@ public:
     // Runs at the start of every pass of a modal loop with the pass number (tests feed events here).
     std::function<void(int pass)> OnModalPass;
 
-    // The executable's folder as the file system names it (UTF-8, trailing '/').
+    // The executable's folder as the file system names it (UTF-8, trailing '/'): the program's own
+    // folder, or the installed data for an installed program (see GameFolder).
     std::string ExeDirUtf8() const;
     TSdlGui& Gui() { return GuiDev; }
     TSdlVideo& Video() { return VideoDev; }
