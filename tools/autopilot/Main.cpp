@@ -89,30 +89,14 @@ private:
 
 void TAutopilotRun::Press(int key, bool down)
 {
-    if (Held[key] == down) return;
-    Held[key] = down;
     if (down) Session.KeyDown(key);
     else Session.KeyUp(key);
     Lines.push_back(std::to_string(Session.Frame()) + (down ? " down " : " up ") + std::to_string(key));
 }
 
-// Held keys follow the controls; a single press goes down now and up in the next frame.
 void TAutopilotRun::Steer(const TControls& k)
 {
-    for (int key : {vkB, vkV, vkC, vkF, vkUp})
-        if (Held[key]) Press(key, false);
-    // Release before pressing, so the two turn keys are never held together.
-    if (!k.Left) Press(vkLeft, false);
-    if (!k.Right) Press(vkRight, false);
-    if (!k.Fire) Press(vkSpace, false);
-    if (k.Left) Press(vkLeft, true);
-    if (k.Right) Press(vkRight, true);
-    if (k.Fire) Press(vkSpace, true);
-    if (k.Rocket) Press(vkV, true);
-    else if (k.Bomb) Press(vkB, true);
-    if (k.Evade) Press(vkC, true);
-    if (k.Wingmen) Press(vkF, true);
-    if (k.ThrottleUp) Press(vkUp, true);
+    SteerKeys(k, Held, [this](int key, bool down) { Press(key, down); });
 }
 
 int TAutopilotRun::Run(const cli::TOptionParser& parser)

@@ -569,3 +569,27 @@ TControls TPilot::Decide(long frame)
     Last = k;
     return k;
 }
+
+void SteerKeys(const TControls& k, bool (&held)[256], const std::function<void(int key, bool down)>& press)
+{
+    enum : int { vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkB = 66, vkC = 67, vkF = 70, vkV = 86 };
+    auto set = [&](int key, bool down) {
+        if (held[key] == down) return;
+        held[key] = down;
+        press(key, down);
+    };
+    for (int key : {vkB, vkV, vkC, vkF, vkUp})
+        if (held[key]) set(key, false);
+    // Release before pressing, so the two turn keys are never held together.
+    if (!k.Left) set(vkLeft, false);
+    if (!k.Right) set(vkRight, false);
+    if (!k.Fire) set(vkSpace, false);
+    if (k.Left) set(vkLeft, true);
+    if (k.Right) set(vkRight, true);
+    if (k.Fire) set(vkSpace, true);
+    if (k.Rocket) set(vkV, true);
+    else if (k.Bomb) set(vkB, true);
+    if (k.Evade) set(vkC, true);
+    if (k.Wingmen) set(vkF, true);
+    if (k.ThrottleUp) set(vkUp, true);
+}

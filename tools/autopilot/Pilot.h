@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,11 @@ struct TPilotSettings {
     int Skill = 3;
     uint32_t Seed = 0;                // the pilot's own noise (never the game's generator)
 };
+
+// Turns one frame's controls into key events: held keys follow the controls, a single press goes
+// down now and up in the next frame, and the two turn keys are never held together.
+// held: the keys down so far (kept by the caller); press: delivers one key event.
+void SteerKeys(const TControls& controls, bool (&held)[256], const std::function<void(int key, bool down)>& press);
 
 class TPilot {
 public:

@@ -384,14 +384,23 @@ bool BuildMissionSource(const std::string& cp932Script, const std::string& name,
 
 TBuildContext PrepareBuild(const std::string& tileMapPath, const std::string& mapImgPath)
 {
-    TBuildContext context;
+    std::vector<uint8_t> tileMap(900, 0);
     {
         std::ifstream in(tileMapPath, std::ios::binary);
-        context.TileMap.assign(900, 0);
-        if (!in.read(reinterpret_cast<char*>(context.TileMap.data()), 900))
+        if (!in.read(reinterpret_cast<char*>(tileMap.data()), 900))
             throw std::runtime_error(tileMapPath + ": not a 900-byte tile map");
     }
-    for (const TArchiveImage& image : ReadImageArchive(mapImgPath).Images) context.Pictures.insert(image.Name);
+    std::set<std::string> pictures;
+    for (const TArchiveImage& image : ReadImageArchive(mapImgPath).Images) pictures.insert(image.Name);
+    return PrepareBuildFrom(std::move(tileMap), std::move(pictures));
+}
+
+TBuildContext PrepareBuildFrom(std::vector<uint8_t> tileMap, std::set<std::string> pictures)
+{
+    TBuildContext context;
+    context.TileMap = std::move(tileMap);
+    context.TileMap.resize(900, 0);
+    context.Pictures = std::move(pictures);
     // The compiler reads the ground map from "1.mis" beside the script: give it one in a scratch folder.
     static int serial = 0;
     const fs::path scratch =

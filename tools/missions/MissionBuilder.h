@@ -24,6 +24,8 @@ struct TBuildContext {
 
 // Reads the tile map and the picture names; raises std::exception with a message on failure.
 TBuildContext PrepareBuild(const std::string& tileMapPath, const std::string& mapImgPath);
+// The same from a tile map (column by column, as a record keeps it) and picture names.
+TBuildContext PrepareBuildFrom(std::vector<uint8_t> tileMap, std::set<std::string> pictures);
 void FinishBuild(const TBuildContext& context);
 
 // Builds the mission of a script (CP932 bytes). Every problem found is listed; the record is the

@@ -1,0 +1,992 @@
+// movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--do "COMMANDS"]: the mission editor.
+//
+// Place units on the map, draw their routes, check the mission and test-fly it at once. The
+// model (EditorModel) holds the script; this file is the window: SDL2, SDL_Renderer and Dear ImGui.
+// --do runs commands after start-up, separated by ';' (open PATH, select SECTION, move X Y, undo,
+// redo, save PATH, quit), so scripts and tests can drive the editor without a mouse.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_stdlib.h>
+#include <imgui_freetype.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <set>
+#include <thread>
+
+#include "EditorCanvas.h"
+#include "EditorModel.h"
+#include "Level/Compiler.h"
+#include "Level/Mission.h"
+#include "MissionCheck.h"
+#include "platform/ImageList.h"
+#include "platform/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTitle = "モヴラク作戦 ミッションエディタ";
+constexpr Uint32 kAutosaveMs = 60000;
+constexpr float kFontPixels = 15.0f;
+
+// The keyboard through SDL's scancodes (the SDL back end of ImGui indexes its keys by them).
+bool Pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(int(key)); }
+bool Down(SDL_Scancode key) { return ImGui::IsKeyDown(int(key)); }
+
+const char* const kPalette[] = {"SPITFIRE", "HURRICANE", "P40", "F6F", "C47", "BURENIMU", "WM_HAYABUSA", "M3",
+                                "AF_TRUCK", "AF_TRACTOR", "FLETCHER", "TAIKU_MG", "155MMHOU", "LONGTENT"};
+const char* const kPaletteNames[] = {"スピットファイア", "ハリケーン", "P-40", "F6F", "C-47 輸送機", "ブレニム爆撃機",
+                                     "僚機 隼", "M3 戦車", "トラック", "牽引車", "駆逐艦", "対空機銃", "155mm 砲", "天幕"};
+// The picture of each kind in img.dat.
+const std::map<std::string, std::string> kPictures = {
+    {"SPITFIRE", "spitfire"}, {"HURRICANE", "hurricane"}, {"P40", "P40"}, {"F6F", "F6F"}, {"C47", "C47"},
+    {"BURENIMU", "burenimu"}, {"WM_HAYABUSA", "hayabusa"}, {"M3", "M3_dai"}, {"AF_TRUCK", "Track"},
+    {"AF_TRACTOR", "tractor"}, {"FLETCHER", "Fletcher"}, {"TAIKU_MG", "AAGun"}, {"155MMHOU", "155mm"},
+    {"LONGTENT", "tent"}};
+
+std::string U8(const fs::path& p)
+{
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+fs::path FromU8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The pictures of img.dat as textures: the ground at 1/4 size, chips and units at full size.
+class TSdlPictures : public TPictureSource {
+public:
+    TSdlPictures(SDL_Renderer* renderer, const std::string& gameDir, const uint8_t* tileMap) : Renderer(renderer)
+    {
+        Images.LoadFromFile(Utf8ToCp932(gameDir + "/img.dat"));
+        if (TPictureItem* map = Images.TryFind("MAP")) MakeGround(*map, tileMap);
+    }
+    ~TSdlPictures() override
+    {
+        if (GroundTexture) SDL_DestroyTexture(GroundTexture);
+        for (auto& [k, t] : Chips) SDL_DestroyTexture(t);
+        for (auto& [k, u] : Units) SDL_DestroyTexture(u.Texture);
+    }
+
+    TFrameImage Ground() const override { return {GroundTexture, {0, 0}, {1, 1}, 9000, 9000}; }
+
+    TFrameImage Chip(int chip) const override
+    {
+        auto it = Chips.find(chip);
+        if (it == Chips.end()) {
+            TPictureItem* map = const_cast<TImageList&>(Images).TryFind("MAP");
+            if (!map || chip >= map->PatternCount()) return {};
+            it = Chips.emplace(chip, Texture(*map, map->PatternRect(chip))).first;
+        }
+        return {it->second, {0, 0}, {1, 1}, 300, 300};
+    }
+
+    TFrameImage Unit(const std::string& keyword, int heading) const override
+    {
+        auto name = kPictures.find(keyword);
+        if (name == kPictures.end()) return {};
+        auto it = Units.find(keyword);
+        if (it == Units.end()) {
+            TPictureItem* item = const_cast<TImageList&>(Images).TryFind(name->second);
+            if (!item) return {};
+            TRect whole{0, 0, item->Picture.Width(), item->Picture.Height()};
+            it = Units.emplace(keyword, TUnitSheet{Texture(*item, whole), item}).first;
+        }
+        const TPictureItem& item = *it->second.Item;
+        const int count = std::max(1, item.PatternCount());
+        const int frame = count == 1 ? 0 : (((heading % 360) + 360) % 360 * count / 360 + count) % count;
+        const TRect r = item.PatternRect(frame);
+        const float w = float(item.Picture.Width()), h = float(item.Picture.Height());
+        return {it->second.Texture, {r.Left / w, r.Top / h}, {r.Right / w, r.Bottom / h}, float(r.Width()), float(r.Height())};
+    }
+
+    const TImageList& List() const { return Images; }
+
+private:
+    struct TUnitSheet {
+        SDL_Texture* Texture = nullptr;
+        TPictureItem* Item = nullptr;
+    };
+
+    SDL_Texture* Texture(const TPictureItem& item, const TRect& r) const
+    {
+        SDL_Texture* t = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, r.Width(), r.Height());
+        if (!t) return nullptr;
+        std::vector<uint32_t> pixels(size_t(r.Width()) * size_t(r.Height()));
+        const TPalette& pal = Images.Palette();
+        for (int y = 0; y < r.Height(); ++y) {
+            const uint8_t* line = item.Picture.Line(r.Top + y) + r.Left;
+            for (int x = 0; x < r.Width(); ++x) {
+                const uint8_t i = line[x];
+                const TPaletteEntry& e = pal.Entries[i];
+                const uint32_t alpha = item.Transparent && i == item.TransparentColor ? 0 : 255;
+                pixels[size_t(y) * size_t(r.Width()) + size_t(x)] = uint32_t(e.R) | uint32_t(e.G) << 8 | uint32_t(e.B) << 16 | alpha << 24;
+            }
+        }
+        SDL_UpdateTexture(t, nullptr, pixels.data(), r.Width() * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+
+    void MakeGround(const TPictureItem& map, const uint8_t* tileMap)
+    {
+        constexpr int kScale = 4, kChip = 300, kSide = 9000 / kScale;
+        std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+        const TPalette& pal = Images.Palette();
+        for (int cx = 0; cx < 30; ++cx)
+            for (int cy = 0; cy < 30; ++cy) {
+                const int chip = tileMap ? tileMap[cx * 30 + cy] : 0;
+                if (chip >= map.PatternCount()) continue;
+                const TRect r = map.PatternRect(chip);
+                for (int y = 0; y < kChip / kScale; ++y) {
+                    const uint8_t* line = map.Picture.Line(r.Top + y * kScale) + r.Left;
+                    for (int x = 0; x < kChip / kScale; ++x) {
+                        const TPaletteEntry& e = pal.Entries[line[x * kScale]];
+                        pixels[size_t(cy * kChip / kScale + y) * kSide + size_t(cx * kChip / kScale + x)] =
+                            uint32_t(e.R) | uint32_t(e.G) << 8 | uint32_t(e.B) << 16 | 0xFF000000u;
+                    }
+                }
+            }
+        GroundTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        if (GroundTexture) SDL_UpdateTexture(GroundTexture, nullptr, pixels.data(), kSide * 4);
+    }
+
+    SDL_Renderer* Renderer;
+    TImageList Images;
+    SDL_Texture* GroundTexture = nullptr;
+    mutable std::map<int, SDL_Texture*> Chips;
+    mutable std::map<std::string, TUnitSheet> Units;
+};
+
+class TEditorApp {
+public:
+    TEditorApp(const std::string& gameDir, const std::string& file, std::string commands);
+    ~TEditorApp();
+    int Run();
+
+private:
+    void Frame();
+    void MenuBar();
+    void PalettePanel();
+    void MissionPanel();
+    void PropertiesPanel();
+    void ProblemsPanel();
+    void MapView();
+    void Dialogs();
+    void RunCommands();
+    void Open(const std::string& path);
+    void Save(const std::string& path, bool confirmed = false);
+    void Say(const std::string& text) { Notice = text; OpenNotice = true; }
+    void CheckNow();
+    void TestFlight(bool fromPoint);
+    void Autosave();
+    bool Pointed(const std::string& section) const
+    {
+        return std::find(Selection.begin(), Selection.end(), section) != Selection.end();
+    }
+    std::string FieldText(const std::string& section, const std::string& key, const std::string& def = "") const
+    {
+        return Model->Document().Get(section, key).value_or(def);
+    }
+    void Field(const char* label, const std::string& section, const std::string& key, bool number = false);
+
+    std::string GameDir;
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    TBuildContext BuildContext;
+    std::unique_ptr<TEditorModel> Model;
+    std::unique_ptr<TSdlPictures> Pictures;
+    std::vector<TPlace> Places;
+    std::vector<uint8_t> TileMap;
+    std::vector<std::string> BriefingPictures;
+    TCamera Camera;
+    bool CameraPlaced = false;
+    std::vector<std::string> Selection;
+    int SelectedPoint = -1;
+    std::string Tool;                      // a kind to place, "TRIGGER", "SPAWNER:<kind>", or ""
+    std::vector<std::string> Clipboard;
+    bool Dragging = false;
+    ImVec2 DragFrom{0, 0};
+    int DragMapX = 0, DragMapY = 0;
+    std::map<std::string, std::pair<int, int>> DragStart;
+    int ProblemLine = 0;
+    std::string Notice;
+    bool OpenNotice = false;
+    std::string PathInput;
+    bool OpenDialog = false, SaveDialog = false, OverwriteAsk = false;
+    std::string PendingSave;
+    std::vector<TCheckRun> CheckRuns;
+    std::atomic<bool> Checking{false};
+    std::thread CheckThread;
+    std::string CheckError;
+    Uint32 LastAutosave = 0;
+    std::string Commands;
+    bool Quit = false;
+    std::string AutosaveOffer;
+};
+
+TEditorApp::TEditorApp(const std::string& gameDir, const std::string& file, std::string commands)
+    : GameDir(gameDir), Commands(std::move(commands))
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+    Window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!Window) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (!Renderer) throw std::runtime_error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui_ImplSDL2_InitForSDLRenderer(Window);
+    ImGui_ImplSDLRenderer_Init(Renderer);
+    // Japanese texts and the route marks need their glyphs.
+    static ImVector<ImWchar> ranges;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    builder.AddText("↺✖✉✸■≤→←↑↓★①②③Ⅱ〜～");
+    for (const char* name : kPaletteNames) builder.AddText(name);
+    builder.BuildRanges(&ranges);
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    ImFontConfig config;
+    config.OversampleH = config.OversampleV = 1;
+    std::string font;
+    try {
+        TTextRenderer text;
+        font = text.FontFileFor(Utf8ToCp932("ＭＳ Ｐゴシック"));
+    } catch (const std::exception&) {
+    }
+    if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), kFontPixels, &config, ranges.Data))
+        io.Fonts->AddFontDefault();
+    ImGui::StyleColorsDark();
+
+    // The region's ground (the tile map of 1.mis), the briefing pictures, the place names.
+    TileMap.assign(900, 0);
+    {
+        auto record = std::make_unique<MissionRecord>();
+        if (LoadMission(Utf8ToCp932(gameDir + "/1.mis"), *record, nullptr))
+            std::copy(record->TileMap, record->TileMap + 900, TileMap.begin());
+    }
+    std::set<std::string> pictureNames;
+    try {
+        TImageList briefings;
+        briefings.LoadFromFile(Utf8ToCp932(gameDir + "/mapimg.dat"));
+        for (int i = 0; i < briefings.Count(); ++i) {
+            pictureNames.insert(briefings.Item(i).Name);
+            BriefingPictures.push_back(briefings.Item(i).Name);
+        }
+    } catch (const std::exception& e) {
+        Say(std::string("mapimg.dat: ") + Cp932ToUtf8(e.what()));
+    }
+    TBuildContext context = PrepareBuildFrom(TileMap, pictureNames);
+    BuildContext = context;
+    Model = std::make_unique<TEditorModel>(context);
+    try {
+        Pictures = std::make_unique<TSdlPictures>(Renderer, gameDir, TileMap.data());
+    } catch (const std::exception& e) {
+        Say("img.dat: " + Cp932ToUtf8(e.what()));
+    }
+    for (const fs::path& p : {FromU8(gameDir) / "places.txt", FromU8(gameDir) / ".." / ".." / "data" / "map" / "places.txt"})
+        if (fs::exists(p)) {
+            Places = ReadPlaces(ReadText(p));
+            break;
+        }
+    if (!file.empty()) Open(file);
+    LastAutosave = SDL_GetTicks();
+}
+
+TEditorApp::~TEditorApp()
+{
+    if (CheckThread.joinable()) CheckThread.join();
+    if (Model) FinishBuild(BuildContext);
+    Pictures.reset();
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    SDL_Quit();
+}
+
+void TEditorApp::Open(const std::string& path)
+{
+    std::string message;
+    if (!Model->Open(path, message)) {
+        Say("開けません: " + message);
+        return;
+    }
+    Selection.clear();
+    SelectedPoint = -1;
+    if (!message.empty()) Say("ミッションファイルをスクリプトにしました。スクリプトで書けないもの:\n" + message);
+    // A crash-safe copy newer than the file is offered back.
+    const std::string autosave = TEditorModel::AutosavePath(Model->Path());
+    std::error_code ec;
+    if (fs::exists(FromU8(autosave), ec) &&
+        (!fs::exists(FromU8(Model->Path()), ec) || fs::last_write_time(FromU8(autosave), ec) > fs::last_write_time(FromU8(Model->Path()), ec)))
+        AutosaveOffer = autosave;
+    SDL_SetWindowTitle(Window, (std::string(kTitle) + " - " + Model->Path()).c_str());
+}
+
+void TEditorApp::Save(const std::string& path, bool confirmed)
+{
+    if (!confirmed && path == Model->Path() && Model->ChangedOnDisk()) {
+        PendingSave = path;
+        OverwriteAsk = true;
+        return;
+    }
+    std::string message;
+    if (!Model->Save(path, message)) {
+        Say("保存できません: " + message + "\n編集中の内容はそのまま残っています。別の場所に保存してください。");
+        return;
+    }
+    std::string said = message.empty() ? "保存しました: " + path : message;
+    if (Model->Mission().UsesBuilderSections)
+        said += "\n\nこのスクリプトはミッションビルダーだけが読む項目を使っています。ゲームのスクリプト読みこみはそれを"
+                "無視するので、配るときは一緒に書き出した .mis を配ってください。";
+    Say(said);
+    SDL_SetWindowTitle(Window, (std::string(kTitle) + " - " + Model->Path()).c_str());
+}
+
+void TEditorApp::Autosave()
+{
+    if (!Model->Modified() || SDL_GetTicks() - LastAutosave < kAutosaveMs) return;
+    LastAutosave = SDL_GetTicks();
+    std::string target = Model->Path();
+    if (target.empty()) {
+        const char* base = SDL_GetPrefPath("movrak", "movrak-edit");
+        target = std::string(base ? base : "./") + "untitled.msr";
+        if (base) SDL_free(const_cast<char*>(base));
+    }
+    std::string error;
+    Model->WriteAutosave(target, error);
+}
+
+void TEditorApp::CheckNow()
+{
+    if (Checking || !Model->Problems().empty()) return;
+    if (CheckThread.joinable()) CheckThread.join();
+    Checking = true;
+    CheckRuns.clear();
+    CheckError.clear();
+    auto record = std::make_shared<MissionRecord>(Model->Record());
+    CheckThread = std::thread([this, record] {
+        std::string error;
+        std::vector<TCheckRun> runs = CheckMission(*record, GameDir, error);
+        CheckRuns = std::move(runs);
+        CheckError = error;
+        Checking = false;
+    });
+}
+
+// Starts the game on the mission (a copy, so a test flight from a clicked point changes nothing).
+void TEditorApp::TestFlight(bool fromPoint)
+{
+    if (!Model->Problems().empty()) {
+        Say("問題を直してから試験飛行してください。");
+        return;
+    }
+    auto record = std::make_unique<MissionRecord>(Model->Record());
+    if (fromPoint) {
+        record->PlayerStartX = int32_t(Camera.CenterX);
+        record->PlayerStartY = int32_t(Camera.CenterY);
+    }
+    const fs::path flight = fs::temp_directory_path() / "movrak-test-flight.mis";
+    SaveMission(*record, flight.string());
+#ifdef _WIN32
+    const std::string game = U8(FromU8(GameDir) / "movrak.exe");
+#else
+    const std::string game = U8(FromU8(GameDir) / "movrak");
+#endif
+    // The game and the mission as two arguments: no shell ever sees them.
+    const char* argv[] = {game.c_str(), flight.string().c_str(), nullptr};
+    std::string copy = flight.string();
+    argv[1] = copy.c_str();
+#ifdef _WIN32
+    Say("試験飛行はこの版ではまだ起動できません: " + copy);
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    if (child < 0) Say("ゲームを起動できません: " + game);
+#endif
+}
+
+void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number)
+{
+    std::string value = FieldText(section, key);
+    ImGui::PushID((section + key).c_str());
+    const bool changed = number ? ImGui::InputText(label, &value, ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_EnterReturnsTrue)
+                                : ImGui::InputText(label, &value, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (changed || (ImGui::IsItemDeactivatedAfterEdit())) Model->SetValue(section, key, value);
+    ImGui::PopID();
+}
+
+void TEditorApp::MenuBar()
+{
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("ファイル")) {
+        if (ImGui::MenuItem("新規")) {
+            Model->New();
+            Selection.clear();
+        }
+        if (ImGui::MenuItem("開く...", "Ctrl+O")) {
+            PathInput = Model->Path();
+            OpenDialog = true;
+        }
+        if (ImGui::MenuItem("保存", "Ctrl+S", false, !Model->Path().empty())) Save(Model->Path());
+        if (ImGui::MenuItem("名前を付けて保存...")) {
+            PathInput = Model->Path();
+            SaveDialog = true;
+        }
+        ImGui::Separator();
+        if (ImGui::MenuItem("終了")) Quit = true;
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("編集")) {
+        if (ImGui::MenuItem("元に戻す", "Ctrl+Z", false, Model->CanUndo())) Model->Undo();
+        if (ImGui::MenuItem("やり直し", "Ctrl+Y", false, Model->CanRedo())) Model->Redo();
+        ImGui::Separator();
+        if (ImGui::MenuItem("コピー", "Ctrl+C", false, !Selection.empty())) Clipboard = Selection;
+        if (ImGui::MenuItem("貼り付け", "Ctrl+V", false, !Clipboard.empty())) Selection = Model->Duplicate(Clipboard, 150, 150);
+        if (ImGui::MenuItem("削除", "Delete", false, !Selection.empty())) {
+            Model->Delete(Selection);
+            Selection.clear();
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("ミッション")) {
+        if (ImGui::MenuItem("チェック (自動操縦で飛ぶ)", "F5", false, !Checking && Model->Problems().empty())) CheckNow();
+        if (ImGui::MenuItem("試験飛行 (出撃地点から)", "F6")) TestFlight(false);
+        if (ImGui::MenuItem("試験飛行 (画面の中心から)", "F7")) TestFlight(true);
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void TEditorApp::PalettePanel()
+{
+    ImGui::TextUnformatted("配置する (クリックで地図に置く)");
+    for (size_t i = 0; i < std::size(kPalette); ++i)
+        if (ImGui::Selectable(kPaletteNames[i], Tool == kPalette[i])) Tool = Tool == kPalette[i] ? "" : kPalette[i];
+    if (ImGui::Selectable("イベントトリガー (範囲とメッセージ)", Tool == "TRIGGER")) Tool = Tool == "TRIGGER" ? "" : "TRIGGER";
+    if (ImGui::Selectable("増援 (スピットファイア)", Tool == "SPAWNER:SPITFIRE"))
+        Tool = Tool == "SPAWNER:SPITFIRE" ? "" : "SPAWNER:SPITFIRE";
+    ImGui::Separator();
+    ImGui::TextWrapped("左ドラッグで移動、右ドラッグでスクロール、ホイールで拡大縮小。Ctrl+クリックで選択中の部隊に経路点を追加。"
+                       "Q/E で砲の向きを回す。Shift+クリックで複数選択。");
+}
+
+void TEditorApp::MissionPanel()
+{
+    if (!ImGui::CollapsingHeader("ミッション", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"名前", "MAPNAME"}, {"説明1", "DESC"}, {"説明2", "DESC2"}, {"説明3", "DESC3"}, {"任務", "ORDER"},
+        {"敵情", "SITUATION"}, {"成功条件", "CONDITION_WIN"}, {"失敗条件", "CONDITION_DEFEAT"}, {"搭乗機", "AIRCRAFT"},
+        {"作成者", "BY"}};
+    for (const auto& [label, key] : kTexts) Field(label, "GENERAL", key);
+    Field("出撃 X", "GENERAL", "START_X", true);
+    Field("出撃 Y", "GENERAL", "START_Y", true);
+    Field("弾数", "GENERAL", "TAMA_KAZU", true);
+    Field("爆弾", "GENERAL", "BOMB_KAZU", true);
+    Field("ロケット", "GENERAL", "ROCKET_KAZU", true);
+    if (ImGui::TreeNode("難易度ごとの搭載量")) {
+        for (const char* w : {"TAMA_KAZU", "BOMB_KAZU", "ROCKET_KAZU"})
+            for (const char* d : {"_EASY", "_NORMAL", "_REAL"}) Field((std::string(w) + d).c_str(), "LOADOUT", std::string(w) + d, true);
+        ImGui::TreePop();
+    }
+    Field("DEFEND_MODE (1: 友軍目標全滅で失敗)", "GENERAL", "DEFEND_MODE", true);
+    Field("WIN_MODE (0: 敵目標全滅で成功)", "WIN", "WIN_MODE", true);
+    const std::string image = FieldText("BRIEFING", "IMAGE");
+    if (ImGui::BeginCombo("説明図", image.c_str())) {
+        for (const std::string& name : BriefingPictures)
+            if (ImGui::Selectable(name.c_str(), name == image)) Model->SetValue("BRIEFING", "IMAGE", name);
+        ImGui::EndCombo();
+    }
+    if (ImGui::TreeNode("説明図のラベル")) {
+        Field("ラベル1", "GENERAL", "MAP_INFO_1");
+        Field("ラベル1 X", "GENERAL", "MAP_INFO_1_X", true);
+        Field("ラベル1 Y", "GENERAL", "MAP_INFO_1_Y", true);
+        for (int i = 2; i <= 10; ++i) {
+            const std::string k = "LABEL" + std::to_string(i);
+            Field(("ラベル" + std::to_string(i)).c_str(), "LABELS", k);
+            Field(("ラベル" + std::to_string(i) + " X").c_str(), "LABELS", k + "_X", true);
+            Field(("ラベル" + std::to_string(i) + " Y").c_str(), "LABELS", k + "_Y", true);
+        }
+        ImGui::TreePop();
+    }
+}
+
+void TEditorApp::PropertiesPanel()
+{
+    if (Selection.size() != 1) {
+        ImGui::TextWrapped(Selection.empty() ? "部隊を選ぶとここで編集できます。" : "%zu 個を選択中", Selection.size());
+        return;
+    }
+    const std::string section = Selection[0];
+    if (section == "GENERAL") {
+        ImGui::TextUnformatted("自機の出撃地点");
+        Field("X", "GENERAL", "START_X", true);
+        Field("Y", "GENERAL", "START_Y", true);
+        return;
+    }
+    const TEditorItem* item = Model->Find(section);
+    if (!item) return;
+    ImGui::Text("[%s]", section.c_str());
+    if (item->Kind == TEditorItem::Trigger) {
+        Field("X", section, "X", true);
+        Field("Y", section, "Y", true);
+        Field("幅", section, "WIDTH", true);
+        Field("高さ", section, "HEIGHT", true);
+        Field("メッセージ", section, "MESSAGE");
+        return;
+    }
+    const std::string kindKey = item->Kind == TEditorItem::Spawner ? "SPAWN_KIND" : "KIND";
+    if (ImGui::BeginCombo("種類", item->Keyword.c_str())) {
+        for (size_t i = 0; i < std::size(kPalette); ++i)
+            if (ImGui::Selectable(kPaletteNames[i], item->Keyword == kPalette[i])) Model->SetValue(section, kindKey, kPalette[i]);
+        ImGui::EndCombo();
+    }
+    bool goal = item->Goal;
+    if (ImGui::Checkbox("目標 (GOAL_WIN)", &goal)) Model->SetValue(section, "GOAL_WIN", goal ? "1" : "0");
+    bool enemy = item->Enemy;
+    if (item->KindCode >= ukTruck && item->KindCode <= ukLongTent)
+        if (ImGui::Checkbox("敵 (ATTRIBUTE_ENEMY)", &enemy)) Model->SetValue(section, "ATTRIBUTE_ENEMY", enemy ? "1" : "0");
+    const bool unit = item->Kind == TEditorItem::Unit;
+    Field("X", section, unit ? "START_X" : "X", true);
+    Field("Y", section, unit ? "START_Y" : "Y", true);
+    if (item->KindCode == ukTaikuMG || item->KindCode == uk155mm) {
+        int facing = item->Facing;
+        if (ImGui::SliderInt("向き", &facing, 0, 359)) Model->SetValue(section, "EX_VAL1", std::to_string(facing));
+    }
+    if (item->Kind == TEditorItem::Spawner) {
+        Field("WATCH (0 友軍機 1 敵機 2 その他)", section, "WATCH", true);
+        Field("LIMIT", section, "LIMIT", true);
+    }
+    ImGui::Separator();
+    ImGui::TextUnformatted("経路");
+    std::vector<TRoutePoint> route = item->Route;
+    bool changed = false;
+    int remove = -1, insert = -1;
+    for (size_t i = 0; i < route.size(); ++i) {
+        ImGui::PushID(int(i));
+        const bool here = SelectedPoint == int(i);
+        if (ImGui::Selectable(std::to_string(i + 1).c_str(), here, 0, ImVec2(24, 0))) SelectedPoint = int(i);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(130);
+        if (ImGui::BeginCombo("##order", RouteOrderName(route[i].Order))) {
+            for (int o = roStartOver; o <= roBlowUp; ++o)
+                if (ImGui::Selectable(RouteOrderName(o), route[i].Order == o)) {
+                    route[i].Order = o;
+                    changed = true;
+                }
+            ImGui::EndCombo();
+        }
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(60);
+        if (ImGui::InputInt("##x", &route[i].X, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue)) changed = true;
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(60);
+        if (ImGui::InputInt("##y", &route[i].Y, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue)) changed = true;
+        ImGui::SameLine();
+        if (ImGui::SmallButton("+")) insert = int(i);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("x")) remove = int(i);
+        ImGui::PopID();
+    }
+    if (changed) Model->SetRoute(section, route);
+    if (insert >= 0) Model->InsertPoint(section, insert, route[size_t(insert)]);
+    if (remove >= 0) Model->DeletePoint(section, remove);
+    if (route.size() < size_t(kScriptRoutePoints) && ImGui::Button("経路点を追加"))
+        Model->InsertPoint(section, int(route.size()), {roGo, item->X + 300, item->Y});
+}
+
+void TEditorApp::ProblemsPanel()
+{
+    const auto& problems = Model->Problems();
+    if (problems.empty()) {
+        ImGui::TextColored(ImVec4(0.5f, 1, 0.5f, 1), "問題はありません。");
+    } else {
+        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), "問題 %zu 件 (クリックで該当箇所を選択)", problems.size());
+        for (size_t i = 0; i < problems.size(); ++i) {
+            const TBuildProblem& p = problems[i];
+            const std::string text = std::to_string(p.Line) + " 行目: " + Cp932ToUtf8(p.Reason);
+            if (ImGui::Selectable((text + "##" + std::to_string(i)).c_str(), ProblemLine == p.Line)) {
+                ProblemLine = p.Line;
+                const auto& lines = Model->Document().Lines();
+                if (p.Line > 0 && size_t(p.Line) <= lines.size()) {
+                    const std::string section = lines[size_t(p.Line - 1)].Section;
+                    if (const TEditorItem* item = Model->Find(section)) {
+                        Selection = {section};
+                        Camera.CenterX = item->X;
+                        Camera.CenterY = item->Y;
+                    }
+                }
+            }
+        }
+    }
+    ImGui::Separator();
+    if (Checking) ImGui::TextUnformatted("チェック中... (待機6分と、自動操縦で三つの難易度)");
+    if (!CheckError.empty()) ImGui::TextUnformatted(CheckError.c_str());
+    for (const TCheckRun& r : CheckRuns) {
+        const ImVec4 color = r.Good ? ImVec4(0.5f, 1, 0.5f, 1) : ImVec4(1, 0.5f, 0.5f, 1);
+        const char* what = r.What == "idle" ? "何もしない (勝ってはいけない)" : r.What.c_str();
+        ImGui::TextColored(color, "%s: %s  得点 %d  %ld 秒", what, r.Outcome.c_str(), r.Score, r.Frames * 16 / 1000);
+    }
+}
+
+void TEditorApp::MapView()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    Camera.Origin = origin;
+    Camera.Size = size;
+    // The whole map at first.
+    if (!CameraPlaced && size.x > 1 && size.y > 1) {
+        Camera.Zoom = std::min(size.x, size.y) / 9700.0;
+        CameraPlaced = true;
+    }
+    ImGui::InvisibleButton("map", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
+    const bool hovered = ImGui::IsItemHovered();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.PushClipRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), true);
+    draw.AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y), IM_COL32(20, 30, 40, 255));
+    TCanvasInput input;
+    input.Model = Model.get();
+    input.TileMap = TileMap.data();
+    input.Selection = &Selection;
+    input.Places = &Places;
+    input.ProblemLine = ProblemLine;
+    struct TNone : TPictureSource {
+        TFrameImage Ground() const override { return {}; }
+        TFrameImage Chip(int) const override { return {}; }
+        TFrameImage Unit(const std::string&, int) const override { return {}; }
+    } none;
+    DrawMission(draw, Camera, input, Pictures ? static_cast<const TPictureSource&>(*Pictures) : none);
+    draw.PopClipRect();
+
+    int mx = 0, my = 0;
+    Camera.ToMap(io.MousePos, mx, my);
+    if (hovered) {
+        if (io.MouseWheel != 0) {
+            const double factor = io.MouseWheel > 0 ? 1.25 : 0.8;
+            const double zoom = std::clamp(Camera.Zoom * factor, 0.03, 4.0);
+            // Zoom about the point under the mouse.
+            Camera.CenterX = mx - (mx - Camera.CenterX) * Camera.Zoom / zoom;
+            Camera.CenterY = my - (my - Camera.CenterY) * Camera.Zoom / zoom;
+            Camera.Zoom = zoom;
+        }
+        ImGui::SetTooltip("%d, %d", mx, my);
+    }
+    if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Right) || ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
+        Camera.CenterX -= io.MouseDelta.x / Camera.Zoom;
+        Camera.CenterY -= io.MouseDelta.y / Camera.Zoom;
+    }
+    const int reach = int(12 / Camera.Zoom) + 10;
+    if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        if (!Tool.empty()) {
+            std::string made;
+            if (Tool == "TRIGGER") made = Model->AddTrigger(mx, my);
+            else if (Tool.rfind("SPAWNER:", 0) == 0) made = Model->AddSpawner(Tool.substr(8), mx, my);
+            else made = Model->AddUnit(Tool, mx, my);
+            if (made.empty()) Say("これ以上置けません (256 個まで)。");
+            else Selection = {made};
+            if (!io.KeyShift) Tool.clear();
+        } else if (io.KeyCtrl && Selection.size() == 1 && Selection[0] != "GENERAL") {
+            if (const TEditorItem* item = Model->Find(Selection[0]))
+                Model->InsertPoint(Selection[0], int(item->Route.size()), {roGo, mx, my});
+        } else {
+            const std::optional<TPick> pick = Model->PickAt(mx, my, reach);
+            if (!pick) {
+                if (!io.KeyShift) Selection.clear();
+                SelectedPoint = -1;
+            } else {
+                if (io.KeyShift) {
+                    if (!Pointed(pick->Section)) Selection.push_back(pick->Section);
+                } else if (!Pointed(pick->Section) || pick->Point >= 0) {
+                    Selection = {pick->Section};
+                }
+                SelectedPoint = pick->Point;
+                Dragging = true;
+                DragMapX = mx;
+                DragMapY = my;
+                DragStart.clear();
+                for (const std::string& s : Selection) {
+                    if (s == "GENERAL") DragStart[s] = {Model->Mission().StartX, Model->Mission().StartY};
+                    else if (const TEditorItem* item = Model->Find(s)) {
+                        if (pick->Point >= 0 && s == pick->Section)
+                            DragStart[s] = {item->Route[size_t(pick->Point)].X, item->Route[size_t(pick->Point)].Y};
+                        else
+                            DragStart[s] = {item->X, item->Y};
+                    }
+                }
+                Model->Begin();
+            }
+        }
+    }
+    if (Dragging && ImGui::IsMouseDown(ImGuiMouseButton_Left) && (mx != DragMapX || my != DragMapY)) {
+        for (const auto& [s, from] : DragStart) {
+            const int x = from.first + mx - DragMapX, y = from.second + my - DragMapY;
+            if (SelectedPoint >= 0 && Selection.size() == 1) Model->MovePoint(s, SelectedPoint, x, y);
+            else Model->MoveItem(s, x, y);
+        }
+    }
+    if (Dragging && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        Dragging = false;
+        Model->Commit();
+    }
+}
+
+void TEditorApp::Dialogs()
+{
+    if (OpenDialog) ImGui::OpenPopup("開く");
+    if (SaveDialog) ImGui::OpenPopup("名前を付けて保存");
+    if (OverwriteAsk) ImGui::OpenPopup("上書きの確認");
+    if (OpenNotice) ImGui::OpenPopup("お知らせ");
+    if (!AutosaveOffer.empty()) ImGui::OpenPopup("自動保存");
+    OpenDialog = SaveDialog = OverwriteAsk = OpenNotice = false;
+    for (const char* title : {"開く", "名前を付けて保存"}) {
+        if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) continue;
+        ImGui::TextUnformatted("ファイルの場所 (.msr か .mis):");
+        ImGui::SetNextItemWidth(600);
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        const bool enter = ImGui::InputText("##path", &PathInput, ImGuiInputTextFlags_EnterReturnsTrue);
+        // The files of that folder, to pick with the mouse or the keys.
+        std::error_code ec;
+        fs::path folder = FromU8(PathInput);
+        if (!fs::is_directory(folder, ec)) folder = folder.parent_path();
+        if (folder.empty()) folder = FromU8(GameDir);
+        if (ImGui::BeginListBox("##files", ImVec2(600, 200))) {
+            if (ImGui::Selectable("..")) PathInput = U8(folder.parent_path()) + "/";
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string ext = AsciiUpper(it->path().extension().string());
+                if (!it->is_directory(ec) && ext != ".MSR" && ext != ".MIS") continue;
+                const std::string name = U8(it->path().filename()) + (it->is_directory(ec) ? "/" : "");
+                if (ImGui::Selectable(name.c_str())) PathInput = U8(it->path()) + (it->is_directory(ec) ? "/" : "");
+            }
+            ImGui::EndListBox();
+        }
+        if (enter || ImGui::Button("OK")) {
+            if (std::string(title) == "開く") Open(PathInput);
+            else Save(PathInput);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("キャンセル") || Pressed(SDL_SCANCODE_ESCAPE)) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopupModal("上書きの確認", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted("このファイルは開いたあとで別のプログラムに書き換えられています。上書きしますか？");
+        if (ImGui::Button("上書きする")) {
+            Save(PendingSave, true);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("やめる")) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopupModal("自動保存", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::Text("前回の編集の自動保存があります:\n%s\n読みこみますか？", AutosaveOffer.c_str());
+        if (ImGui::Button("読みこむ")) {
+            const std::string path = Model->Path();
+            std::string message;
+            if (Model->Open(AutosaveOffer, message)) Model->SetValue("GENERAL", "MAPNAME", FieldText("GENERAL", "MAPNAME"));
+            AutosaveOffer.clear();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("捨てる")) {
+            std::error_code ec;
+            fs::remove(FromU8(AutosaveOffer), ec);
+            AutosaveOffer.clear();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopupModal("お知らせ", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::PushTextWrapPos(560);
+        ImGui::TextUnformatted(Notice.c_str());
+        ImGui::PopTextWrapPos();
+        if (ImGui::Button("OK") || Pressed(SDL_SCANCODE_RETURN) || Pressed(SDL_SCANCODE_ESCAPE))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}
+
+void TEditorApp::RunCommands()
+{
+    if (Commands.empty()) return;
+    std::string all;
+    all.swap(Commands);
+    std::istringstream steps(all);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+        std::istringstream words(step);
+        std::string verb, rest;
+        words >> verb;
+        std::getline(words, rest);
+        while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        if (verb == "open") Open(rest);
+        else if (verb == "select") Selection = {rest};
+        else if (verb == "move" && !Selection.empty()) {
+            int x = 0, y = 0;
+            std::istringstream(rest) >> x >> y;
+            Model->MoveItem(Selection[0], x, y);
+        } else if (verb == "undo") Model->Undo();
+        else if (verb == "redo") Model->Redo();
+        else if (verb == "save") {
+            std::string message;
+            if (!Model->Save(rest, message)) std::fprintf(stderr, "movrak-edit: %s\n", message.c_str());
+        } else if (verb == "quit") Quit = true;
+        else if (!verb.empty()) std::fprintf(stderr, "movrak-edit: unknown command %s\n", verb.c_str());
+    }
+}
+
+void TEditorApp::Frame()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    MenuBar();
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    const float top = view->WorkPos.y, width = view->WorkSize.x, height = view->WorkSize.y;
+    const float left = 300, right = 360, bottom = 150;
+    const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
+    ImGui::SetNextWindowPos(ImVec2(0, top));
+    ImGui::SetNextWindowSize(ImVec2(left, height));
+    if (ImGui::Begin("部隊と任務", nullptr, fixed)) {
+        PalettePanel();
+        MissionPanel();
+    }
+    ImGui::End();
+    ImGui::SetNextWindowPos(ImVec2(width - right, top));
+    ImGui::SetNextWindowSize(ImVec2(right, height - bottom));
+    if (ImGui::Begin("選択中", nullptr, fixed)) PropertiesPanel();
+    ImGui::End();
+    ImGui::SetNextWindowPos(ImVec2(left, top + height - bottom));
+    ImGui::SetNextWindowSize(ImVec2(width - left, bottom));
+    if (ImGui::Begin("チェック", nullptr, fixed)) ProblemsPanel();
+    ImGui::End();
+    ImGui::SetNextWindowPos(ImVec2(left, top));
+    ImGui::SetNextWindowSize(ImVec2(width - left - right, height - bottom));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    if (ImGui::Begin("地図", nullptr, fixed | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoTitleBar)) MapView();
+    ImGui::End();
+    ImGui::PopStyleVar();
+    Dialogs();
+
+    // Keys of the map (not while a text field has them).
+    if (!io.WantTextInput) {
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_Z)) Model->Undo();
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_Y)) Model->Redo();
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_S) && !Model->Path().empty()) Save(Model->Path());
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_O)) {
+            PathInput = Model->Path();
+            OpenDialog = true;
+        }
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_C) && !Selection.empty()) Clipboard = Selection;
+        if (io.KeyCtrl && Pressed(SDL_SCANCODE_V) && !Clipboard.empty()) Selection = Model->Duplicate(Clipboard, 150, 150);
+        if (Pressed(SDL_SCANCODE_DELETE)) {
+            if (Selection.size() == 1 && SelectedPoint >= 0) Model->DeletePoint(Selection[0], SelectedPoint);
+            else Model->Delete(Selection);
+            Selection.clear();
+            SelectedPoint = -1;
+        }
+        const double pan = 60 / Camera.Zoom;
+        if (Down(SDL_SCANCODE_LEFT)) Camera.CenterX -= pan * io.DeltaTime * 5;
+        if (Down(SDL_SCANCODE_RIGHT)) Camera.CenterX += pan * io.DeltaTime * 5;
+        if (Down(SDL_SCANCODE_UP)) Camera.CenterY -= pan * io.DeltaTime * 5;
+        if (Down(SDL_SCANCODE_DOWN)) Camera.CenterY += pan * io.DeltaTime * 5;
+        if (Pressed(SDL_SCANCODE_HOME)) {
+            Camera = TCamera{};
+            CameraPlaced = false;
+        }
+        if (Pressed(SDL_SCANCODE_F5)) CheckNow();
+        if (Pressed(SDL_SCANCODE_F6)) TestFlight(false);
+        if (Pressed(SDL_SCANCODE_F7)) TestFlight(true);
+        for (const auto& [key, turn] : {std::pair{SDL_SCANCODE_Q, -15}, std::pair{SDL_SCANCODE_E, 15}})
+            if (Pressed(key) && !io.KeyCtrl)
+                for (const std::string& s : Selection)
+                    if (const TEditorItem* item = Model->Find(s); item && (item->KindCode == ukTaikuMG || item->KindCode == uk155mm))
+                        Model->SetValue(s, "EX_VAL1", std::to_string(((item->Facing + turn) % 360 + 360) % 360));
+    }
+}
+
+int TEditorApp::Run()
+{
+    while (!Quit) {
+        SDL_Event e;
+        // Idle when idle: wait for an event unless something moves.
+        const bool busy = Checking || Dragging || !Commands.empty();
+        if (SDL_WaitEventTimeout(&e, busy ? 16 : 250)) {
+            do {
+                ImGui_ImplSDL2_ProcessEvent(&e);
+                if (e.type == SDL_QUIT) Quit = true;
+            } while (SDL_PollEvent(&e));
+        }
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::GetIO().DeltaTime = std::max(ImGui::GetIO().DeltaTime, 0.001f);
+        ImGui::NewFrame();
+        Frame();
+        ImGui::Render();
+        SDL_SetRenderDrawColor(Renderer, 40, 40, 40, 255);
+        SDL_RenderClear(Renderer);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        SDL_RenderPresent(Renderer);
+        RunCommands();
+        Autosave();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file, dir, commands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else if (a == "--do" && i + 1 < argc) commands = argv[++i];
+        else if (a == "--help" || a == "-h") {
+            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--do \"open P; select S; move X Y; undo; save P; quit\"]\n");
+            return 0;
+        } else file = a;
+    }
+    if (dir.empty()) {
+        char* base = SDL_GetBasePath();
+        dir = base ? base : ".";
+        SDL_free(base);
+    }
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    try {
+        TEditorApp app(dir, file, commands);
+        return app.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "movrak-edit: %s\n", e.what());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, e.what(), nullptr);
+        return 1;
+    }
+}
