@@ -310,10 +310,10 @@ void TMainForm::StopPlayback(bool reachedTheEnd)
 void TMainForm::PlaybackKey(int key)
 {
     switch (key) {
-    case '1': Replays.Speed = 1; break;
-    case '2': Replays.Speed = 2; break;
-    case '3': Replays.Speed = 4; break;
-    case '4': Replays.Speed = 8; break;
+    case vk1: Replays.Speed = 1; break;
+    case vk2: Replays.Speed = 2; break;
+    case vk3: Replays.Speed = 4; break;
+    case vk4: Replays.Speed = 8; break;
     case vkP:
     case vkSpace: Replays.Paused = !Replays.Paused; break;
     case vkEsc: StopPlayback(false); break;

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "DDUtls/DDUtls.h"
+#include "platform/VirtualKeys.h"
 #include "Level/MissionRecord.h"
 #include "Main/MainForm.h"
 #include "SpriteClasses/Fighter.h"
@@ -572,7 +573,6 @@ TControls TPilot::Decide(long frame)
 
 void SteerKeys(const TControls& k, bool (&held)[256], const std::function<void(int key, bool down)>& press)
 {
-    enum : int { vkSpace = 32, vkLeft = 37, vkUp = 38, vkRight = 39, vkB = 66, vkC = 67, vkF = 70, vkV = 86 };
     auto set = [&](int key, bool down) {
         if (held[key] == down) return;
         held[key] = down;
