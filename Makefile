@@ -1,8 +1,11 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
+# make fuzz  - run every fuzz target for FUZZ_SECONDS each (clang build with ASan and UBSan)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test asan-test bench clean
+.PHONY: all deps build run test asan-test fuzz bench clean
+
+FUZZ_SECONDS ?= 180
 
 all: build
 
@@ -24,8 +27,11 @@ asan-test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS)
+
 bench: build
 	./build/bench/movrak-bench
 
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-clang

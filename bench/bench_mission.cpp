@@ -241,7 +241,10 @@ void BM_MissionFrame(benchmark::State& state, TCase which)
         sprites += run.Engine().AllCount();
         fighters += run.Form->EnemyFighterCount + run.Form->FriendlyFighterCount;
         units += run.Form->NonFighterCount;
-        for (int i = 0; i < run.Engine().AllCount(); ++i) shots += typeid(*run.Engine().Items(i)) == typeid(TTama);
+        for (int i = 0; i < run.Engine().AllCount(); ++i) {
+            const TSprite& sprite = *run.Engine().Items(i);
+            shots += typeid(sprite) == typeid(TTama);
+        }
     }
     if (stood || run.Form->Scene != scMission || !run.Form->PlayerActive()) {
         state.SkipWithError("the mission left its frame loop (timer stopped, scene changed or player down)");

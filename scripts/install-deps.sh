@@ -8,7 +8,8 @@ libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libimgui-dev libstb-dev libstb0
 libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 libpng-dev zlib1g-dev
-xvfb xdotool imagemagick openbox xfonts-base"
+xvfb xdotool imagemagick openbox xfonts-base
+clang libclang-rt-dev locales"
 
 missing=""
 for p in $PACKAGES; do

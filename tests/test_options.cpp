@@ -105,7 +105,7 @@ TEST(Options, BoundKeysActWhereTheBuiltInKeysAct)
     game.Backend.KeyDown('A');
     EXPECT_TRUE(p.KeyLeft) << "the key event as the Left arrow's";
     EXPECT_TRUE(game.Backend.Raw.KeyHeld[vkLeft]) << "and held as the Left arrow for the input device";
-    EXPECT_FALSE(game.Backend.Raw.KeyHeld['A']);
+    EXPECT_FALSE(game.Backend.Raw.KeyHeld[static_cast<unsigned char>('A')]);
     game.Backend.KeyUp('A');
     EXPECT_FALSE(p.KeyLeft);
 

@@ -55,7 +55,7 @@ TEST(InputDevice, KeyboardAndJoystickCombine)
     EXPECT_TRUE(input.Has(isButton3));
     EXPECT_TRUE(input.Has(isButton1));
     // Left is also held on the keyboard: letting go of the stick alone keeps it in R, so it stays.
-    raw.KeyHeld['H'] = true;
+    raw.KeyHeld[static_cast<unsigned char>('H')] = true;
     input.Update(raw);
     raw.Joystick = 0;
     input.Update(raw);
@@ -68,7 +68,7 @@ TEST(InputDevice, DeactivateEmptiesTheSetAndHeldKeysCountAsNewPresses)
 {
     TInputDevice input;
     TRawInput raw;
-    raw.KeyHeld['Z'] = true;
+    raw.KeyHeld[static_cast<unsigned char>('Z')] = true;
     input.Update(raw);
     input.Remove(isButton1);
     input.Deactivate();

@@ -92,7 +92,7 @@ public:
     void FormClose() override;
     void FormDestroy() override;
     void SetFullScreen(bool value);
-    void LogException(const std::string& cp932Message);
+    void LogException(const std::string& cp932Message) override;
     void DeriveDebrisImages();
     static std::string HelpText();     // the MsgMemo text (CP932)
     static TPaletteEntry BlendColor(TRGB target, TPaletteEntry entry, int32_t t);

@@ -25,6 +25,7 @@ namespace {
 constexpr char kMagic[4] = {'M', 'V', 'I', 'A'};
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
+static_assert(kHeaderSize == 4 + 2 + 2 + 4 + 4, "signature, version, reserved, image count, file size");
 constexpr size_t kPaletteSize = 256 * 4;
 constexpr size_t kMinRecordSize = 1 + 1 + 16 + 4 + 4 + 4;   // one-byte name
 constexpr uint32_t kMaxImages = 65536;

@@ -220,7 +220,11 @@ void TScriptDocument::Set(std::string_view section, std::string_view key, std::s
     size_t header = FirstHeader(section);
     if (header == std::string::npos) {
         if (!Body.empty() && Body.back().End.empty()) Body.back().End = LineEnd;
-        if (!Body.empty() && !Trim(Body.back().Raw).empty()) Body.push_back(TLine{"", LineEnd});
+        if (!Body.empty() && !Trim(Body.back().Raw).empty()) {
+            TLine blank;
+            blank.End = LineEnd;
+            Body.push_back(blank);
+        }
         TLine h;
         h.Raw = "[" + std::string(section) + "]";
         h.End = LineEnd;
