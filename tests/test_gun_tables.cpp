@@ -217,3 +217,29 @@ TEST_F(FormationTest, PlaceMembersWritesOffsetsFromTheLeadersCorner)
         EXPECT_EQ(f[c.slot]->FormationY, c.y) << c.heading << "/" << c.slot;
     }
 }
+
+namespace {
+
+// mended: a leader at the end of the range overflowed its wingmen's slots.
+TEST_F(FormationTest, SlotsOfALeaderAtTheEndsOfTheRangeAreKeptToTheRange)
+{
+    TFormationPosClass formation(600, kPlayerSlots);
+    TFighter* f[6];
+    for (auto& p : f) p = Wingman();
+    for (auto* p : f) formation.AddMember(p);
+    TFighter* leader = Wingman();
+    // Slot 0 at heading 90 lies 300 pixels right of the leader, slot 1 at heading 0 202 below, slot 0
+    // at heading 0 300 left and above.
+    struct Case { int heading, slot; double x, y; int32_t wantX, wantY; };
+    for (auto c : {Case{90, 0, 2147483647.0, 0, INT32_MAX, -300}, Case{0, 1, 0, 2147483647.0, 1 - 300, INT32_MAX},
+                   Case{0, 0, -2147483648.0, -2147483648.0, INT32_MIN, INT32_MIN},
+                   Case{90, 0, 1e300, -1e300, INT32_MAX, INT32_MIN}}) {
+        leader->X = c.x;
+        leader->Y = c.y;
+        formation.PlaceMembers(*leader, c.heading);
+        EXPECT_EQ(f[c.slot]->FormationX, c.wantX) << c.heading << "/" << c.slot << " at " << c.x;
+        EXPECT_EQ(f[c.slot]->FormationY, c.wantY) << c.heading << "/" << c.slot << " at " << c.y;
+    }
+}
+
+}  // namespace

@@ -65,6 +65,28 @@ TEST(MainMission, WonInTheFirstFrameWithoutEnemyGoalsThenSuccessSceneUnlockAndSc
     EXPECT_TRUE(form.LoadItems[1]->Enabled);
 }
 
+// mended: an error that repeats every frame (a sprite that can never move) kept the mission from
+// ever ending; the end-of-mission rules now run as in any frame.
+TEST(MainMission, ASpriteFailingEveryFrameDoesNotKeepTheMissionFromEnding)
+{
+    class TAlwaysFailing : public TSprite {
+    public:
+        using TSprite::TSprite;
+    protected:
+        void DoMove(int32_t) override { throw EGameError("always"); }
+    };
+    TGame game;
+    game.Dir.Save("1.mis", *SmallMission("one"));
+    game.Start();
+    game.StartMission("1.mis");
+    new TAlwaysFailing(&game.Form->SpriteEngine);
+    game.Frames(1);
+    EXPECT_EQ(game.Form->MissionWon, 1);
+    game.Frames(kSixSeconds + 2);
+    EXPECT_EQ(game.Form->Scene, 5);
+    EXPECT_EQ(game.ErrorLines(), (std::vector<std::string>{"always (2026/12/18 12:00:00)"}));
+}
+
 TEST(MainMission, UnlockKeyByFileNameFromAnyFolder)
 {
     struct Case { const char* file; const char* key; };
@@ -496,6 +518,40 @@ TEST(MainMission, PursuitTimerKeepsItsCountWhenThePlayerComesBack)
     EXPECT_EQ(game.Form->PursuitTimer, 301);
     game.Frames(1);
     EXPECT_EQ(game.Count<TFighter>(), 1) << "202 frames outside after coming back, not 302";
+}
+
+}  // namespace
+
+namespace {
+
+// mended: a player at either end of the range, with wingmen in formation, overflowed the bomb
+// sight's text position and the wingmen's slots; the mission flies on with the HUD drawn.
+TEST(MainMission, APlayerAtTheEndsOfTheRangeWithWingmenFliesOn)
+{
+    for (const int32_t end : {INT32_MAX, INT32_MIN}) {
+        TGame game;
+        auto record = SmallMission("ends");
+        record->WinMode = 1;
+        record->PlayerStartX = end;
+        record->PlayerStartY = end;
+        for (int i = 0; i < 2; ++i) {
+            record->Units[i] = EmptyEntry();
+            record->Units[i].Kind = ukWmHayabusa;
+            record->Units[i].IsEnemy = 0;
+            record->Units[i].X = end;
+            record->Units[i].Y = end;
+        }
+        game.Dir.Save("ends.mis", *record);
+        game.Start();
+        game.StartMission("ends.mis");
+        game.Backend.KeyDown('F');   // the wingmen close up in formation
+        game.Backend.KeyUp('F');
+        const int32_t frame = game.Form->SceneFrame;
+        EXPECT_EQ(game.Frames(30), 30) << end;
+        EXPECT_EQ(game.Form->SceneFrame, frame + 30) << end;
+        EXPECT_TRUE(game.ErrorLines().empty()) << end;
+        EXPECT_EQ(game.Form->FriendlyFighterCount, 2) << end;
+    }
 }
 
 }  // namespace

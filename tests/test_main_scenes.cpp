@@ -231,32 +231,43 @@ TEST(MainScenes, ChoosingAMissionDuringTheMissionEndsIt)
     EXPECT_FALSE(game.Form->DXDraw.FullScreenOption());
 }
 
-// A sprite that fails in its first move.
+// A sprite that fails in its first moves (every move when failures is negative), and one that counts.
 class TFailingSprite : public TSprite {
 public:
-    explicit TFailingSprite(TSpriteEngine* engine) : TSprite(engine) {}
+    TFailingSprite(TSpriteEngine* engine, int failures) : TSprite(engine), Failures(failures) {}
     int Moves = 0;
 protected:
     void DoMove(int32_t) override
     {
-        if (Moves++ == 0) throw EGameError("boom");
+        if (Failures < 0 || Moves++ < Failures) throw EGameError("boom");
     }
+    int Failures;
 };
 
-TEST(MainScenes, AnErrorInAFrameIsLoggedAndTheNextFrameRuns)
+class TCountingSprite : public TSprite {
+public:
+    explicit TCountingSprite(TSpriteEngine* engine) : TSprite(engine) {}
+    int Moves = 0;
+protected:
+    void DoMove(int32_t) override { ++Moves; }
+};
+
+// mended: the first error in a sprite's move threw the rest of the frame away; the sprite is now
+// skipped for that frame, the others move and the frame runs on, and the error is logged once.
+TEST(MainScenes, ASpriteWhoseMoveFailsIsSkippedAndTheFrameRunsOn)
 {
     TGame game;
     game.Start();
     game.Frames(1);
-    auto* failing = new TFailingSprite(&game.Form->SpriteEngine);
+    auto* failing = new TFailingSprite(&game.Form->SpriteEngine, -1);
+    auto* counting = new TCountingSprite(&game.Form->SpriteEngine);
     const int32_t frame = game.Form->SceneFrame;
-    EXPECT_EQ(game.Frames(1), 1);
-    EXPECT_EQ(game.Form->SceneFrame, frame) << "the frame ended at the error";
-    ASSERT_EQ(game.ErrorLines().size(), 1u);
+    EXPECT_EQ(game.Frames(3), 3);
+    EXPECT_EQ(game.Form->SceneFrame, frame + 3) << "every frame ran to its end";
+    EXPECT_EQ(counting->Moves, 3) << "the sprites after the failing one moved";
+    ASSERT_EQ(game.ErrorLines().size(), 1u) << "logged once, not once a frame";
     EXPECT_EQ(game.ErrorLines()[0], "boom (2026/12/18 12:00:00)");
-    EXPECT_EQ(game.Frames(1), 1);
-    EXPECT_EQ(game.Form->SceneFrame, frame + 1);
-    EXPECT_EQ(failing->Moves, 2);
+    EXPECT_EQ(failing->Moves, 0);
 }
 
 TEST(MainScenes, FixedTimeStepMovesBySixteen)

@@ -124,6 +124,28 @@ TArchiveImage Picture(const std::string& name, int w, int h, int pw = 0, int ph 
     return image;
 }
 
+// mended: a picture missing from img.dat ("Explosion") failed every blast, every frame; start-up
+// now names the missing picture and ends there, as the archive's other errors do.
+TEST(MainStartup, APictureTheSpritesNeedMissingFromTheArchiveEndsStartUp)
+{
+    const TImageArchive full = ReadImageArchive(std::string(MOVRAK_GAME_DIR) + "/img.dat");
+    for (const std::string missing : {"Explosion", "spitfire_JIB", "M3_hou"}) {
+        TGame game;
+        TImageArchive archive = full;
+        std::erase_if(archive.Images, [&](const TArchiveImage& image) { return image.Name == missing; });
+        ASSERT_EQ(archive.Images.size() + 1, full.Images.size()) << missing;
+        WriteImageArchive(game.Dir.File("img.dat"), archive);
+        game.Start();
+        EXPECT_EQ(game.Form->Scene, 0) << missing;
+        EXPECT_EQ(game.ErrorLines(), (std::vector<std::string>{game.Dir.File("img.dat") + Sjis(u8" に画像「") + missing +
+                                                               Sjis(u8"」がありません。") + " (2026/12/18 12:00:00)"}));
+    }
+    TGame whole;   // the archive the build makes holds them all
+    whole.Start();
+    EXPECT_TRUE(whole.ErrorLines().empty());
+    EXPECT_EQ(whole.Form->Scene, 1);
+}
+
 TEST(MainStartup, DebrisImagesForExactlyTheThreeNames)
 {
     std::set<int> widths, heights;

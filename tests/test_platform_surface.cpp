@@ -276,3 +276,24 @@ TEST(SurfaceText, NoRendererIsAnError)
 }
 
 }  // namespace
+
+namespace {
+
+// mended: a text near the end of the range overflowed its rectangle's far edges.
+TEST(SurfaceText, TextAtTheEndsOfTheRangeDrawsNothingAndIsSafe)
+{
+    TTextRenderer renderer;
+    TSurface s(40, 20);
+    s.SetTextRenderer(&renderer);
+    s.Fill(3);
+    const TFontSpec font{Sjis(u8"ＭＳ Ｐゴシック"), 12};
+    struct Case { int x, y; };
+    for (auto c : {Case{INT32_MAX - 2, 5}, Case{5, INT32_MAX - 1}, Case{INT32_MIN, INT32_MIN}, Case{INT32_MAX, INT32_MAX}}) {
+        s.TextOut(c.x, c.y, "X", font, 9);
+        EXPECT_EQ(CountOf(s, 9), 0) << c.x << "," << c.y;
+    }
+    s.TextOut(-3, -3, "X", font, 9);   // partly inside: drawn where it crosses the picture
+    EXPECT_GT(CountOf(s, 9), 0);
+}
+
+}  // namespace

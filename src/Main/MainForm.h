@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ public:
     int32_t FriendlyFighterCount = 0, EnemyFighterCount = 0, NonFighterCount = 0;
     bool WideMapVisible = false;
     bool WingmanSignal = false;
+    std::set<std::string, std::less<>> SpriteErrorsLogged;   // each kind of sprite error is logged once a mission
 
     // ---- What the program, the tools and the tests call ----
     // Start-up and shutdown (the program entry calls FormCreate after construction).
@@ -94,6 +96,7 @@ public:
     void SetFullScreen(bool value);
     void LogException(const std::string& cp932Message) override;
     void DeriveDebrisImages();
+    void CheckRequiredPictures();   // raises EGameError naming a picture the sprites need that img.dat lacks
     static std::string HelpText();     // the MsgMemo text (CP932)
     static TPaletteEntry BlendColor(TRGB target, TPaletteEntry entry, int32_t t);
     // Runs a form event handler the way the application's handler does: an error is logged and
@@ -136,6 +139,7 @@ public:
     void CreateUnit(const TUnitEntry& entry) override;
     bool GroundShown() const override;
     const TPalette& ShownPalette() const override { return DXDraw.CurrentPalette(); }
+    bool SpriteMoveFailed(const std::exception& error) override;
 
     // Replays (MainReplay.cpp).
     TReplayDesk Replays;

@@ -25,6 +25,7 @@ void TMainForm::StartMainScene()
     LoadoutRockets = 0;
     WideMapVisible = true;
     WingmanSignal = false;
+    SpriteErrorsLogged.clear();
     PanelModel.Visible = false;
     SetFullScreen(Options.FullScreenMissions);
     DXInput.ClearJoystickButtons();
@@ -89,6 +90,17 @@ void TMainForm::StartMainScene()
         DXInput.Restore(Replays.Player->Replay().Info.StartStates, Replays.Player->Replay().Info.StartPrevious);
     else
         StartRecording();
+}
+
+// A sprite that fails its move is skipped for the frame; the rest of the frame runs.
+bool TMainForm::SpriteMoveFailed(const std::exception& error)
+{
+    const std::string_view message = error.what();
+    if (SpriteErrorsLogged.find(message) == SpriteErrorsLogged.end()) {
+        SpriteErrorsLogged.emplace(message);
+        LogException(std::string(message));
+    }
+    return true;
 }
 
 void TMainForm::MainSceneFrame()

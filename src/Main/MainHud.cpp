@@ -6,6 +6,7 @@
 #include "Main/MainForm.h"
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
+#include "SpriteClasses/PixelMath.h"
 #include "SpriteClasses/Player.h"
 
 namespace {
@@ -65,7 +66,9 @@ void TMainForm::DrawHud()
 
     static const TFontSpec sightFont{MainTexts().FormFace, 10};
     const int w = canvas.TextWidth("X", sightFont);
-    canvas.TextOut(p.SightX - w / 2, p.SightY - w / 2, "X", sightFont, ColorWhite);
+    // mended: the sight of an aircraft at the end of the range overflowed its text position
+    canvas.TextOut(ClampToInt32(int64_t{p.SightX} - w / 2), ClampToInt32(int64_t{p.SightY} - w / 2), "X", sightFont,
+                   ColorWhite);
 
     if (WideMapVisible) {
         static const TPoint frame[4] = {{460, 10}, {610, 10}, {610, 160}, {460, 160}};

@@ -16,6 +16,8 @@
 #include "Main/ErrorLog.h"
 #include "Main/MainForm.h"
 #include "Main/MainTexts.h"
+#include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/NoFighter.h"
 #include "SpriteClasses/Player.h"
 #include "platform/Text.h"
 
@@ -138,6 +140,7 @@ void TMainForm::FormCreate()
         if (!music.empty() && (!Options.Music || Backend.Music().PlayLooped(music))) MusicFileName = music;
 
         DeriveDebrisImages();
+        CheckRequiredPictures();
 
         // Our image lists need no surface restore; the colour tables are the archives' palettes.
         DXDraw.CurrentPalette() = ImageList.Palette();
@@ -154,6 +157,25 @@ void TMainForm::FormCreate()
     } catch (const std::exception& e) {
         LogException(e.what());
     }
+}
+
+// mended: a picture missing from the archive made its sprite fail every time it was created (a blast
+// every frame), so a mission could never end; start-up now says which one is missing.
+void TMainForm::CheckRequiredPictures()
+{
+    // Shots, blasts, smoke, the ground and the wide map; every aircraft and unit with its debris.
+    static const char* const kEffectPictures[] = {"50cal", "bomb", "cross", "Explosion", "explosion_s", "Smoke",
+                                                  "rocket_smoke", "MAP", "widemap"};
+    std::vector<std::string> required(std::begin(kEffectPictures), std::end(kEffectPictures));
+    for (const auto& bodies : {FighterPictures(), UnitPictures()})
+        for (std::string_view body : bodies) {
+            required.emplace_back(body);
+            required.push_back(std::string(body) + "_JIB");
+        }
+    for (std::string_view turret : TurretPictures()) required.emplace_back(turret);
+    static const std::string kMissingHead = Sjis(u8" に画像「"), kMissingTail = Sjis(u8"」がありません。");
+    for (const std::string& name : required)
+        if (!ImageList.TryFind(name)) throw EGameError(ReadPath("img.dat") + kMissingHead + name + kMissingTail);
 }
 
 void TMainForm::DeriveDebrisImages()

@@ -244,3 +244,10 @@ void ProbeFound(TSprite* probeOwner)
         owner->FireTimer = 0;
     }
 }
+
+std::vector<std::string_view> FighterPictures()
+{
+    std::vector<std::string_view> names;
+    for (const TFighterRow& row : kFighterRows) names.push_back(row.Image);
+    return names;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "DDUtls/DDUtls.h"
 #include "SpriteClasses/ComputerUnit.h"
@@ -48,3 +50,6 @@ private:
 
 // A sight probe has touched an opponent: the fighter that launched it, if it still exists, opens fire.
 void ProbeFound(TSprite* probeOwner);
+
+// The pictures of every fighter type (the player's aircraft among them).
+std::vector<std::string_view> FighterPictures();

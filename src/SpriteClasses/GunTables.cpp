@@ -7,6 +7,7 @@
 
 #include "DDUtls/DDUtls.h"
 #include "SpriteClasses/Fighter.h"
+#include "SpriteClasses/PixelMath.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ void TFormationPosClass::PlaceMembers(const TSprite& leader, int32_t heading)
             Members[i].Reset();
             continue;
         }
-        fighter->FormationX = Round(leader.X) + SlotTable[i][h].X - BoxSize / 2;
-        fighter->FormationY = Round(leader.Y) + SlotTable[i][h].Y - BoxSize / 2;
+        // mended: a leader at the end of the range overflowed its wingmen's slots
+        fighter->FormationX = ClampToInt32(int64_t{RoundToInt32(leader.X)} + SlotTable[i][h].X - BoxSize / 2);
+        fighter->FormationY = ClampToInt32(int64_t{RoundToInt32(leader.Y)} + SlotTable[i][h].Y - BoxSize / 2);
     }
 }

@@ -243,3 +243,18 @@ void TnoFighter::DoDraw()
     surface->Draw(ClampToInt32(int64_t{RoundToInt32(WorldX())} + 20), ClampToInt32(int64_t{RoundToInt32(WorldY())} + 20),
                   *Turret, frame);
 }
+
+std::vector<std::string_view> UnitPictures()
+{
+    std::vector<std::string_view> names;
+    for (const TUnitRow& row : kUnitRows) names.push_back(row.Image);
+    return names;
+}
+
+std::vector<std::string_view> TurretPictures()
+{
+    std::vector<std::string_view> names;
+    for (const TUnitRow& row : kUnitRows)
+        if (row.Turret) names.push_back(row.Turret);
+    return names;
+}

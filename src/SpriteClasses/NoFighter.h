@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "DDUtls/DDUtls.h"
 #include "SpriteClasses/ComputerUnit.h"
@@ -50,3 +52,7 @@ private:
     void FireTankGun(int32_t moveCount);
     void FireMachineGun(int32_t moveCount);
 };
+
+// The pictures of every unit type: their bodies, and the turrets some of them carry.
+std::vector<std::string_view> UnitPictures();
+std::vector<std::string_view> TurretPictures();

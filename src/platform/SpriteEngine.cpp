@@ -277,7 +277,15 @@ void TSpriteEngine::Move(int32_t moveCount)
         const size_t count = Sprites.size();
         for (size_t i = 0; i < count && i < Sprites.size(); ++i) {
             TSprite* sprite = Sprites[i];
-            if (sprite->Moved) sprite->DoMove(moveCount);
+            if (sprite->Moved) {
+                // mended: the first error threw the rest of the frame away, so an error that
+                // repeats every frame (a missing picture) kept the mission from ever ending
+                try {
+                    sprite->DoMove(moveCount);
+                } catch (const std::exception& error) {
+                    if (!Owner || !Owner->SpriteMoveFailed(error)) throw;
+                }
+            }
             if (GridValid && i < GridCount && i < Sprites.size()) CheckMoved(i);
         }
     } catch (...) {

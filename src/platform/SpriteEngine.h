@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ class TSpriteEngine;
 class TSpriteEngineOwner {
 public:
     virtual ~TSpriteEngineOwner() = default;
+    // A sprite's move raised the error: true when the owner has dealt with it and the pass goes on
+    // with the next sprite; false lets the error end the pass.
+    virtual bool SpriteMoveFailed(const std::exception& error) { return false; }
 };
 
 // A cell that a sprite clears when it is freed, so references to it read as "no sprite" afterwards.
@@ -176,6 +180,7 @@ public:
     TSpriteEngineOwner* GetOwner() const { return Owner; }
 
     // Every sprite's DoMove, in creation order; sprites created meanwhile first move next frame.
+    // A sprite whose move raises an error is skipped when the owner takes the error.
     void Move(int32_t moveCount);
     // Frees the sprites that queued their deletion.
     void Dead();

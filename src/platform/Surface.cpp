@@ -1,7 +1,9 @@
 #include "Surface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,12 +111,15 @@ int TSurface::TextWidth(std::string_view cp932, const TFontSpec& font)
 
 void TSurface::DrawMask(const TRect& clip, int x, int y, const TTextMask& mask, uint8_t color)
 {
-    TRect c = Intersect(clip, TRect{x, y, x + mask.Width, y + mask.Height});
+    // mended: a text placed near the end of the range (the bomb sight of an aircraft there)
+    // overflowed its right and bottom edges; they are kept to the range
+    auto farEdge = [](int from, int size) { return static_cast<int>(std::min<int64_t>(int64_t{from} + size, INT32_MAX)); };
+    TRect c = Intersect(clip, TRect{x, y, farEdge(x, mask.Width), farEdge(y, mask.Height)});
     for (int row = c.Top; row < c.Bottom; ++row) {
-        const uint8_t* ink = mask.Pixels.data() + static_cast<size_t>(row - y) * static_cast<size_t>(mask.Width) - x;
+        const uint8_t* ink = mask.Pixels.data() + static_cast<size_t>(row - y) * static_cast<size_t>(mask.Width);
         uint8_t* out = Line(row);
         for (int col = c.Left; col < c.Right; ++col)
-            if (ink[col]) out[col] = color;
+            if (ink[col - x]) out[col] = color;
     }
 }
 
