@@ -130,7 +130,9 @@ TEST_F(CompilerTest, WhatIsNoScriptStopsTheCompileAndWritesNothing)
             EXPECT_NE(message.find(c.script == mission && c.target == mission ? c.target : c.script), std::string::npos)
                 << Cp932ToUtf8(message);
         }
-        if (c.target != mission) EXPECT_FALSE(fs::exists(c.target)) << c.target;
+        if (c.target != mission) {
+            EXPECT_FALSE(fs::exists(c.target)) << c.target;
+        }
     }
     EXPECT_EQ(ReadAll(Dir / "mission.mis"), missionBytes);   // the mission file is untouched
     EXPECT_FALSE(fs::exists(Dir / "other.mis"));
