@@ -243,6 +243,7 @@ private:
     void SelectMission(const std::string& fileName);
     void N10Click();
     void N18Click();
+    void MissionEditorClick();
     void N16Click();
     void EXit1Click();
     void OptionDrawBgdClick();

@@ -10,6 +10,7 @@
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
 #include "Main/WindowTexts.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/VirtualKeys.h"
 
@@ -51,6 +52,10 @@ void TMainForm::BuildMenus()
     game.Add("N9", "-");
     game.Add("N10", t.N10).OnClick = handler(&TMainForm::N10Click);
     game.Add("N18", t.N18).OnClick = handler(&TMainForm::N18Click);
+    // The mission editor is a program of its own beside the game (none in a browser).
+    TMenuItem& editor = game.Add("MissionEditor", t.Editor);
+    editor.OnClick = handler(&TMainForm::MissionEditorClick);
+    editor.Visible = Backend.Shell().CanStartPrograms();
     game.Add("N15", "-");
     game.Add("N16", t.N16).OnClick = handler(&TMainForm::N16Click);
     game.Add("N5", "-");
@@ -181,4 +186,20 @@ void TMainForm::OpenClick()
     }
     MusicFileName = path;
     IniWriteString(WritePath("movrak.ini"), "GAME", "BGM", path);
+}
+
+// The editor opens the mission being briefed (its script when one lies beside it).
+void TMainForm::MissionEditorClick()
+{
+    const std::string program = ExeDir + "movrak-edit";
+    std::vector<std::string> arguments;
+    if (!MissionFileName.empty()) {
+        std::string script = MissionFileName;
+        const size_t dot = script.find_last_of('.');
+        if (dot != std::string::npos) script.replace(dot, std::string::npos, ".msr");
+        std::error_code ec;
+        arguments.push_back(std::filesystem::exists(NativePath(script), ec) ? script : MissionFileName);
+    }
+    if (!Backend.Shell().StartProgram(program, arguments))
+        Backend.Dialogs().MessageBox(MainTexts().EditorFailed + program, MainTexts().Title);
 }

@@ -47,6 +47,8 @@ TMainTexts MakeTexts()
     t.Load[4] = Sjis(u8"五、撤退");
     t.N10 = Sjis(u8"外部ミッションファイル読みこみ");
     t.N18 = Sjis(u8"外部ミッションスクリプト読みこみ・ミッション作成");
+    t.Editor = Sjis(u8"ミッションエディタ");
+    t.EditorFailed = Sjis(u8"ミッションエディタを起動できません: ");
     t.N16 = Sjis(u8"スコア記録表示");
     t.Exit = Sjis(u8"終了");
     t.Options = Sjis(u8"オプション");

@@ -21,7 +21,7 @@ struct TMainTexts {
     std::string FormFace;           // "ＭＳ Ｐゴシック"
     std::string HudHp, HudSpeed, HudEvade, HudGuns, HudBombs, HudRockets, HudScore;
     // Menu captions.
-    std::string MenuGame, N7, N8, Load[5], N10, N18, N16, Exit, Options, DrawGround, DifficultyMenu,
+    std::string MenuGame, N7, N8, Load[5], N10, N18, Editor, EditorFailed, N16, Exit, Options, DrawGround, DifficultyMenu,
         Easy, Normal, Real;
 };
 

@@ -6,13 +6,12 @@
 
 #include "Main/MainForm.h"
 #include "Main/MainTexts.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/sdl/SdlEntry.h"
 
 int main(int argc, char* argv[])
 {
-    (void)argc;
-    (void)argv;
     // The score log and the error log write dates in the user's locale; the game never sets it itself.
     std::setlocale(LC_TIME, "");
 
@@ -44,6 +43,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(logError.what()).c_str());
         }
     }
+    // A mission file named on the command line (the editor's test flight) is briefed first.
+    if (argc > 1) form->MissionFileName = FileNameForGame(argv[1]);
     backend->ShowWindow();
     backend->Run(*form);
     form.reset();

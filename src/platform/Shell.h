@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TShell {
 public:
@@ -28,4 +29,15 @@ public:
     }
     // Runs the reports of the openers that have finished.
     virtual void PollOpened() {}
+
+    // Starts another program of ours (a CP932 path) with these arguments, each passed as one
+    // argument (no shell ever reads them), without waiting for it. False when it cannot start.
+    virtual bool StartProgram(const std::string& cp932Program, const std::vector<std::string>& cp932Arguments)
+    {
+        (void)cp932Program;
+        (void)cp932Arguments;
+        return false;
+    }
+    // Whether this platform runs other programs at all (a browser does not).
+    virtual bool CanStartPrograms() const { return false; }
 };

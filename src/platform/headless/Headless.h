@@ -63,6 +63,15 @@ public:
         if (done) done(opened);
     }
     bool OpenerWorks = true;
+    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        StartedPrograms.push_back(program);
+        for (const std::string& a : arguments) StartedPrograms.push_back("  " + a);
+        return ProgramsStart;
+    }
+    bool CanStartPrograms() const override { return true; }
+    bool ProgramsStart = true;
+    std::vector<std::string> StartedPrograms;   // each program, then its arguments indented
     std::vector<std::string> OpenedFiles;
     std::vector<std::string> OpenedURLs;
 };

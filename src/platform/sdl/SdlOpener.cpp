@@ -97,3 +97,84 @@ void TSdlShell::PollOpened()
     for (TPending& p : finished)
         if (p.Done) p.Done(p.Result->load() == kSucceeded);
 }
+
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+
+namespace {
+
+std::wstring Wide(const std::string& utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? size_t(n) : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// Windows hands a program one command line: each argument is quoted the way its C runtime splits it.
+std::wstring Quoted(const std::wstring& a)
+{
+    std::wstring q = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : a) {
+        if (c == L'\\') { ++slashes; continue; }
+        if (c == L'"') q.append(slashes * 2 + 1, L'\\');
+        else q.append(slashes, L'\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(slashes * 2, L'\\');
+    return q + L"\"";
+}
+
+}  // namespace
+#endif
+
+bool TSdlShell::CanStartPrograms() const
+{
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool TSdlShell::StartProgram(const std::string& cp932Program, const std::vector<std::string>& cp932Arguments)
+{
+#if defined(__EMSCRIPTEN__)
+    (void)cp932Program;
+    (void)cp932Arguments;
+    return false;
+#elif defined(_WIN32)
+    // Our programs are named without ".exe" by the game.
+    std::wstring program = Wide(FileNameToUtf8(cp932Program));
+    if (program.size() < 4 || _wcsicmp(program.c_str() + program.size() - 4, L".exe") != 0) program += L".exe";
+    std::wstring line = Quoted(program);
+    for (const std::string& a : cp932Arguments) line += L" " + Quoted(Wide(FileNameToUtf8(a)));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+#else
+    std::string program = FileNameToUtf8(cp932Program);
+    std::vector<std::string> arguments;
+    for (const std::string& a : cp932Arguments) arguments.push_back(FileNameToUtf8(a));
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Reaped off the loop, so no finished program stays a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return true;
+#endif
+}

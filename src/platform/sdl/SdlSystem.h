@@ -26,6 +26,8 @@ public:
     void OpenFileReported(const std::string& cp932Path, TDone done) override;
     void OpenURLReported(const std::string& url, TDone done) override;
     void PollOpened() override;
+    bool StartProgram(const std::string& cp932Program, const std::vector<std::string>& cp932Arguments) override;
+    bool CanStartPrograms() const override;
 
 private:
     struct TPending {
