@@ -1,9 +1,10 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
 # make fuzz  - run every fuzz target for FUZZ_SECONDS each (clang build with ASan and UBSan)
+# make web   - the browser build in dist/web/ (make web-serve: on http://127.0.0.1:8080/)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test asan-test fuzz bench clean
+.PHONY: all deps build run test asan-test fuzz bench clean web web-serve web-test
 
 FUZZ_SECONDS ?= 180
 
@@ -33,5 +34,14 @@ fuzz: deps
 bench: build
 	./build/bench/movrak-bench
 
+web: build
+	JOBS=$(JOBS) ./scripts/web-build.sh build
+
+web-serve: web
+	./scripts/web-serve.py --port 8080
+
+web-test: web
+	./scripts/web-test.sh
+
 clean:
-	rm -rf build build-debug build-asan build-clang
+	rm -rf build build-debug build-asan build-clang build-web dist

@@ -162,6 +162,8 @@ void TMainForm::SetDifficulty(uint8_t d)
 {
     Difficulty = d;
     ShowDifficulty();
+    // The form's end writes the choice; a page can end without it.
+    if (Backend.EndsWithoutClose()) IniWriteInteger(WritePath("movrak.ini"), "GAME", "DIFFICULTY", Difficulty);
 }
 
 void TMainForm::WEB2Click()

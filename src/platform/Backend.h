@@ -80,6 +80,12 @@ public:
     // Where written files go when the executable's folder is not writable (with a trailing separator).
     virtual std::string UserDataDir() = 0;
 
+    // Whether the mission editor can be offered (its menu item is hidden otherwise).
+    virtual bool EditorAvailable() const { return true; }
+    // A page is reloaded or closed at any moment, without the form's close: what the form keeps
+    // for its end is written when it changes.
+    virtual bool EndsWithoutClose() const { return false; }
+
     // The message loop: events to the form, idle passes to its timer; returns after the window closed.
     virtual void Run(TFormHost& form) = 0;
     // Ends the program (after a fatal load failure).

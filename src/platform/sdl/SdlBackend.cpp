@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SdlBrowser.h"
 #include "SdlEntry.h"
 #include "SdlFonts.h"
 #include "platform/Paths.h"
@@ -22,7 +23,8 @@ constexpr uint32_t kSettleWaitMs = 16;
 // Gives the display the desktop's fonts, and returns the file of the face of the form's widgets.
 std::string UseDesktopFonts(TDisplay& display, const std::string& exeDirUtf8)
 {
-    display.Text().SetFontLocator(std::make_unique<TDesktopFonts>(exeDirUtf8));
+    if (BrowserBuild()) display.Text().SetFontLocator(std::make_unique<TBrowserFonts>());
+    else display.Text().SetFontLocator(std::make_unique<TDesktopFonts>(exeDirUtf8));
     return display.Text().FontFileFor(Sjis(u8"ＭＳ Ｐゴシック"));
 }
 
@@ -101,11 +103,13 @@ void TSdlBackend::ClearJoystickButtons()
 
 std::string TSdlBackend::ExeDirUtf8() const
 {
+    if (BrowserBuild()) return BrowserGameDir();
     return GameFolder(ProgramDir());
 }
 
 bool TSdlBackend::WritesToUserData() const
 {
+    if (BrowserBuild()) return true;   // the page's game folder holds only what it shipped
     bool installed = false;
     GameFolder(ProgramDir(), &installed);
     return installed;
@@ -118,6 +122,7 @@ std::string TSdlBackend::ExeDir()
 
 std::string TSdlBackend::UserDataDir()
 {
+    if (BrowserBuild()) return FileNameForGame(BrowserSaveDir());
     std::string dir;
     if (char* pref = SDL_GetPrefPath("movrak", "movrak")) {
         dir = pref;
@@ -126,6 +131,16 @@ std::string TSdlBackend::UserDataDir()
     if (dir.empty()) return ExeDir();
     if (dir.back() != '/') dir += '/';
     return FileNameForGame(dir);
+}
+
+bool TSdlBackend::EditorAvailable() const
+{
+    return !BrowserBuild();   // a page has no desktop to edit missions on
+}
+
+bool TSdlBackend::EndsWithoutClose() const
+{
+    return BrowserBuild();
 }
 
 void TSdlBackend::ShowWindow()

@@ -40,6 +40,8 @@ public:
     std::string UserDataDir() override;
     bool WritesToUserData() const override;
     void Run(TFormHost& form) override;
+    bool EditorAvailable() const override;
+    bool EndsWithoutClose() const override;
     void Terminate() override { IsTerminated = true; }
     bool Terminated() const override { return IsTerminated; }
 

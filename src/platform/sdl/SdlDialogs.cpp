@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "SdlBackend.h"
+#include "SdlBrowser.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -353,6 +354,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
 
 bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
 {
+    if (BrowserBuild()) return ExecuteBrowserOpen(dialog);
     TOpenState state;
     state.Filters = ParseFileFilter(FileNameToUtf8(dialog.Filter));
     if (!state.Filters.empty())
@@ -378,6 +380,35 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     dialog.FileName = FileNameFromUtf8(state.Chosen.string()).value_or(std::string());
     if (!state.Filters.empty()) dialog.FilterIndex = state.Filter + 1;
     return !dialog.FileName.empty();
+}
+
+// In a page the browser's own picker chooses among the player's files (the game's file system
+// holds none of them); the chosen file is copied into the save folder and opened from there.
+bool TSdlDialogs::ExecuteBrowserOpen(TOpenDialogModel& dialog)
+{
+    const std::vector<TFileFilter> filters = ParseFileFilter(FileNameToUtf8(dialog.Filter));
+    std::string extensions;
+    if (!filters.empty()) {
+        const TFileFilter& filter = filters[std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size())) - 1];
+        for (const std::string& pattern : filter.Patterns) {
+            if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) continue;
+            if (!extensions.empty()) extensions += ',';
+            extensions += pattern.substr(1);
+        }
+    }
+    const TBrowserPick pick = BrowserPickFile(extensions);
+    if (!pick.Error.empty()) {
+        MessageBox(Utf8ToCp932(pick.Error), "");
+        return false;
+    }
+    if (!pick.Chosen) return false;
+    const std::optional<std::string> name = FileNameFromUtf8(pick.Path);
+    if (!name) {
+        MessageBox(Utf8ToCp932(U8(u8"このファイル名は使えません（CP932 で表せない文字を含みます）。")), "");
+        return false;
+    }
+    dialog.FileName = *name;
+    return true;
 }
 
 void TSdlDialogs::MessageBox(const std::string& cp932Text, const std::string& cp932Caption)

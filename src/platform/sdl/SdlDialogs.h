@@ -42,6 +42,7 @@ private:
     void ReadFolder(TOpenState& state);
     bool Confirm(TOpenState& state);
     bool DrawOpen(TOpenState& state);
+    bool ExecuteBrowserOpen(TOpenDialogModel& dialog);
 
     TSdlBackend& Backend;
     std::filesystem::path LastFolder;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "SdlBrowser.h"
 #include "platform/Paths.h"
 
 uint32_t TSdlClock::GetTickCount()
@@ -83,6 +84,11 @@ void TSdlShell::OpenFile(const std::string& cp932Path)
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(FileNameToUtf8(cp932Path), ec);
     if (ec) return;
+    // A page cannot start the desktop's editor: the player gets the file as a download.
+    if (BrowserBuild()) {
+        BrowserOfferDownload(path.lexically_normal().string());
+        return;
+    }
     SDL_OpenURL(FileUrl(path.lexically_normal().string()).c_str());   // failure is not reported
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "SdlBrowser.h"
 #include "SdlWindow.h"
 #include "platform/PresentPath.h"
 #include "platform/Types.h"
@@ -135,6 +136,7 @@ bool TSdlVideo::WindowToTarget(int x, int y, float& tx, float& ty) const
 
 void TSdlVideo::Pace()
 {
+    if (BrowserBuild()) return;   // every present waits for the page's next animation frame
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t interval = freq / kMaxPresentsPerSecond;
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -204,6 +206,7 @@ bool TSdlVideo::Present(ImDrawData* widgets)
     SDL_RenderCopy(Render, Target ? Target : GameTexture, nullptr, &dest);
     Pace();
     SDL_RenderPresent(Render);
+    BrowserAfterPresent();
     LastPresentMs = SDL_GetTicks();
     ++Presents;
     return true;

@@ -1,0 +1,72 @@
+#!/bin/sh
+# The browser build: dist/web/ with index.html, the program (.js, .wasm), its data and their
+# gzip copies (served with Content-Encoding by scripts/web-serve.py or any static host).
+#   scripts/web-build.sh [HOST_BUILD]     HOST_BUILD: a native build folder (default build/)
+# The native build's tools made the pictures, missions and waves; the libraries come from
+# scripts/web-deps.sh (built once, cached outside the clone).
+set -e
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+HOST="${1:-build}"
+HOST=$(cd "$HOST" && pwd)
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+OUT="$ROOT/dist/web"
+WEB_BUILD="$ROOT/build-web"
+
+say() { echo "web-build: $*" >&2; }
+
+for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr; do
+    [ -f "$HOST/game/$f" ] || { say "$HOST/game/$f is missing: run 'make build' first"; exit 1; }
+done
+
+DEPS=$(scripts/web-deps.sh)
+for p in fonts-ipafont-gothic fonts-ipafont-mincho fonttools; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    say "installing$missing"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing >&2
+fi
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+GEN=""
+command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
+if [ ! -f "$WEB_BUILD/CMakeCache.txt" ]; then
+    emcmake cmake -S . -B "$WEB_BUILD" $GEN -DCMAKE_BUILD_TYPE=Release \
+        -DMOVRAK_WEB_DEPS="$DEPS" -DMOVRAK_HOST_BUILD="$HOST" >&2
+else
+    cmake -S . -B "$WEB_BUILD" -DMOVRAK_WEB_DEPS="$DEPS" -DMOVRAK_HOST_BUILD="$HOST" >/dev/null
+fi
+cmake --build "$WEB_BUILD" -j "$JOBS" >&2
+
+say "fonts"
+/usr/bin/python3 scripts/web-fonts.py "$WEB_BUILD/fonts" src data/missions "$HOST/game/example.msr"
+
+say "data"
+STAGE="$WEB_BUILD/stage"
+rm -rf "$STAGE" "$OUT.part"
+mkdir -p "$STAGE/fonts" "$OUT.part/licences"
+for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr; do
+    cp "$HOST/game/$f" "$STAGE/"
+done
+cp "$WEB_BUILD/fonts/movrak-pgothic.ttf" "$WEB_BUILD/fonts/movrak-mincho.ttf" "$STAGE/fonts/"
+# The game folder of the page is /movrak/ in the program's file system.
+( cd "$WEB_BUILD" && python3 /usr/share/emscripten/tools/file_packager.py "$OUT.part/movrak.data" \
+    --preload "stage@/movrak" --js-output="$OUT.part/movrak-data.js" --no-node >&2 )
+
+cp "$WEB_BUILD/game/movrak.js" "$WEB_BUILD/game/movrak.wasm" "$OUT.part/"
+cp web/index.html web/page.js web/page.css "$OUT.part/"
+cp "$DEPS"/licences/* "$OUT.part/licences/"
+cp /usr/share/doc/fonts-ipafont-gothic/copyright "$OUT.part/licences/ipafont-licence.txt"
+cp "$WEB_BUILD/fonts/README-fonts.txt" "$OUT.part/licences/"
+
+# Compressed copies for the server; the originals stay for hosts that compress by themselves.
+for f in "$OUT.part"/*.html "$OUT.part"/*.js "$OUT.part"/*.css "$OUT.part"/*.wasm "$OUT.part"/*.data; do
+    gzip -9 -n -k -f "$f"
+done
+
+rm -rf "$OUT"
+mv "$OUT.part" "$OUT"
+say "built $OUT"
+ls -l "$OUT" >&2

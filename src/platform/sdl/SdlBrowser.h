@@ -1,0 +1,38 @@
+// What the SDL back end does differently inside a web page (an emscripten build): where the
+// game's files live, giving the page its turn between pictures, the page's file picker and
+// downloads. Outside a browser BrowserBuild() is false and the rest is never called.
+//
+// The page (web/page.js) keeps the game folder read-only and the save folder in IndexedDB,
+// flushed after every file the game writes there.
+#pragma once
+
+#include <string>
+
+#include "platform/Fonts.h"
+
+bool BrowserBuild();
+// The folder with the pictures, the missions and the fonts (UTF-8, trailing '/').
+std::string BrowserGameDir();
+// The folder the game writes to; it survives a reload where the browser allows it.
+std::string BrowserSaveDir();
+// Waits for the page's next animation frame, so the browser can show the picture just drawn
+// and run its events.
+void BrowserAfterPresent();
+
+struct TBrowserPick {
+    bool Chosen = false;
+    std::string Path;    // UTF-8 name in the save folder's copy of the player's files
+    std::string Error;   // UTF-8; the file could not be read or stored
+};
+// The browser's own file picker for files with the given extensions (".mis,.msr"); the chosen
+// file is copied into the save folder.
+TBrowserPick BrowserPickFile(const std::string& extensions);
+// Hands a file of the game's file system to the browser as a download.
+void BrowserOfferDownload(const std::string& utf8Path);
+
+// The page's fonts: IPA P Gothic and IPA Mincho cut down to the characters the page needs and
+// renamed, as the IPA Font License asks of a changed font (scripts/web-fonts.py makes them).
+class TBrowserFonts : public TFontLocator {
+public:
+    std::string FontFileFor(const std::string& cp932Face) override;
+};

@@ -1,0 +1,305 @@
+// The browser build in Debian's headless Chromium (make web-test): serves dist/web/ on
+// 127.0.0.1, plays it as a player would, and checks what the player sees.
+//   node tests/web/web-test.mjs [--dist dist/web] [--mission FILE.mis]
+// --mission also loads FILE through the page's file picker, flies it and prints what a pass of
+// the program costs there (docs/performance.md).
+// Everything it starts (the server, the browser) it stops again by process id.
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "..", "..");
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const dist = path.resolve(option("--dist", path.join(root, "dist", "web")));
+const mission = option("--mission", null);
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const BRIEFING_TIMEOUT = 30000;
+const VIEW = { width: 1400, height: 1100 };
+
+const results = [];
+function check(name, ok, detail) {
+  results.push({ name, ok });
+  console.log((ok ? "ok   " : "FAIL ") + name + (detail ? " (" + detail + ")" : ""));
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- the server -----------------------------------------------------------------------------
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "movrak-web-test-"));
+const serverLog = path.join(work, "sent.log");
+const server = spawn("python3", [path.join(root, "scripts", "web-serve.py"), "--port", "0", "--dir", dist, "--log", serverLog],
+  { stdio: ["ignore", "pipe", "inherit"] });
+const url = await new Promise((resolve, reject) => {
+  let text = "";
+  server.stdout.on("data", (d) => {
+    text += d;
+    const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+    if (m) resolve(m[0]);
+  });
+  server.on("exit", (code) => reject(new Error("web-serve.py ended (" + code + ")")));
+  setTimeout(() => reject(new Error("web-serve.py did not start")), 10000);
+});
+function bytesSent() {
+  if (!fs.existsSync(serverLog)) return 0;
+  return fs.readFileSync(serverLog, "utf8").split("\n").filter(Boolean)
+    .reduce((sum, line) => sum + Number(line.split(" ").pop()), 0);
+}
+
+// ---- the browser ----------------------------------------------------------------------------
+const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required",
+  "--disable-background-timer-throttling", "--disable-renderer-backgrounding"];
+if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");   // Chromium refuses root otherwise
+const browser = await puppeteer.launch({
+  executablePath: CHROMIUM,
+  headless: true,
+  args: flags,
+  userDataDir: path.join(work, "profile"),   // a first visit: nothing cached, nothing stored
+});
+const browserPid = browser.process() ? browser.process().pid : null;
+const probeSource = fs.readFileSync(path.join(here, "probe.js"), "utf8");
+
+function stopAll() {
+  for (const pid of [browserPid, server.pid]) {
+    if (!pid) continue;
+    try {
+      process.kill(pid, "SIGTERM");
+    } catch (e) {
+      // already gone
+    }
+  }
+}
+process.on("exit", stopAll);
+
+const consoleErrors = [];
+async function openPage(setup) {
+  const page = await browser.newPage();
+  await page.setViewport(VIEW);
+  page.on("console", (m) => {
+    if (m.type() === "error") consoleErrors.push(m.text());
+  });
+  page.on("pageerror", (e) => consoleErrors.push(String(e.message || e)));
+  await page.evaluateOnNewDocument(probeSource);
+  if (setup) await page.evaluateOnNewDocument(setup);
+  return page;
+}
+
+async function waitBriefing(page) {
+  await page.waitForFunction(() => window.__movrakProbe && window.__movrakProbe.briefingAt !== null,
+    { timeout: BRIEFING_TIMEOUT, polling: 50 });
+  return page.evaluate(() => window.__movrakProbe.briefingAt);
+}
+
+async function canvasGeometry(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, scale: r.width / c.width, width: c.width, height: c.height };
+  });
+}
+
+// The menu bar as the player sees it: titles found by their text, items by what a click opens.
+async function menuTitles(page) {
+  return page.evaluate(() => window.__movrakProbe.runs(0, 0, 640, 22, true, 10));
+}
+const look = (page) => page.evaluate(() => window.__movrakProbe.look());
+
+async function clickAt(page, geo, x, y) {
+  await page.mouse.click(geo.x + x * geo.scale, geo.y + y * geo.scale);
+}
+async function moveTo(page, geo, x, y) {
+  await page.mouse.move(geo.x + x * geo.scale, geo.y + y * geo.scale);
+}
+
+// The rows of text in a box (menu items).
+async function rowsIn(page, box) {
+  return page.evaluate((b) => window.__movrakProbe.runs(b.x0, b.y0, b.x1 + 1, b.y1 + 1, false, 3), box);
+}
+
+// The difficulty submenu: the options title's item that opens three rows beside it. Returns the
+// rows of the submenu (easy, normal, real) and which one is marked.
+async function difficultyMenu(page, geo) {
+  const titles = await menuTitles(page);
+  for (const title of titles) {
+    await page.evaluate(() => window.__movrakProbe.snapshot());
+    await clickAt(page, geo, (title.start + title.end) / 2, 10);
+    await sleep(300);
+    const box = await page.evaluate((x0, h) => window.__movrakProbe.changedBox(x0, 22, 640, h), Math.max(0, title.start - 20), geo.height);
+    if (!box) continue;
+    const rows = await rowsIn(page, box);
+    for (const row of rows) {
+      await page.evaluate(() => window.__movrakProbe.snapshot());
+      await moveTo(page, geo, (box.x0 + box.x1) / 2, (row.start + row.end) / 2);
+      await sleep(300);
+      const sub = await page.evaluate((x0, h) => window.__movrakProbe.changedBox(x0, 22, 640, h), box.x1 + 2, geo.height);
+      if (!sub) continue;
+      const subRows = await rowsIn(page, sub);
+      if (subRows.length !== 3) continue;
+      // The mark sits at the left of the marked item's row.
+      const marks = await page.evaluate((rs, x0) => rs.map((r) => window.__movrakProbe.runs(x0, r.start, x0 + 14, r.end + 1, true, 2).length > 0),
+        subRows, sub.x0 + 2);
+      return { rows: subRows, box: sub, marked: marks.indexOf(true), marks };
+    }
+    await page.keyboard.press("Escape");
+    await sleep(200);
+  }
+  return null;
+}
+
+async function readSettings(page) {
+  return page.evaluate(() => {
+    try {
+      return new TextDecoder().decode(window.Module.FS.readFile("/save/movrak.ini"));
+    } catch (e) {
+      return "";
+    }
+  });
+}
+
+let failedHard = false;
+try {
+  // ---- first visit: loading, the briefing, sound, take-off, flying ---------------------------
+  const page = await openPage();
+  const started = Date.now();
+  await page.goto(url);
+  const briefingAt = await waitBriefing(page);
+  const sentUntilBriefing = bytesSent();
+  const first = await look(page);
+  check("the briefing is drawn", first.colours > 16, first.colours + " colours");
+  console.log("figure: bytes sent until the briefing: " + sentUntilBriefing + " (" + (sentUntilBriefing / 1048576).toFixed(2) + " MB)");
+  console.log("figure: navigation to briefing: " + Math.round(briefingAt) + " ms (wall " + (Date.now() - started) + " ms)");
+  const geo = await canvasGeometry(page);
+  check("the canvas is shown at a whole-number scale", Number.isInteger(geo.scale) && geo.scale >= 1, "scale " + geo.scale);
+  const loadingHidden = await page.evaluate(() => document.getElementById("loading").hidden);
+  check("the loading bar is gone once the game runs", loadingHidden);
+
+  // The difficulty, chosen in the menu.
+  const menu = await difficultyMenu(page, geo);
+  check("the difficulty menu is found", menu !== null);
+  if (menu) {
+    const real = menu.rows[2];
+    await clickAt(page, geo, (menu.box.x0 + menu.box.x1) / 2, (real.start + real.end) / 2);
+    await sleep(300);
+  }
+  // Sound: the first key or click resumes the page's audio.
+  const audio = await page.evaluate(() => {
+    const a = window.Module && window.Module.SDL2 && window.Module.SDL2.audioContext;
+    return a ? a.state : "none";
+  });
+  check("sound runs after the first click", audio === "running", audio);
+
+  // Take-off with Enter, then frames advance with keys held.
+  await page.focus("#canvas");
+  const briefingLook = await look(page);
+  await page.keyboard.press("Enter");
+  await sleep(1500);
+  await page.keyboard.down("ArrowLeft");
+  await page.keyboard.down("ArrowUp");
+  const views = [];
+  for (let i = 0; i < 4; i++) {
+    await sleep(400);
+    views.push(await look(page));
+  }
+  await page.keyboard.up("ArrowLeft");
+  await page.keyboard.up("ArrowUp");
+  const changes = views.filter((v, i) => i > 0 && v.hash !== views[i - 1].hash).length;
+  check("Enter takes off (the picture leaves the briefing)", views[0].hash !== briefingLook.hash);
+  check("the mission's frames advance with keys held", changes === views.length - 1, changes + " of " + (views.length - 1) + " samples changed");
+
+  // ---- a reload keeps the settings -------------------------------------------------------------
+  await page.keyboard.press("Escape");   // abort the mission, back to the briefing
+  await sleep(500);
+  const settings = await readSettings(page);
+  await page.reload();
+  await waitBriefing(page);
+  const geo2 = await canvasGeometry(page);
+  const menu2 = await difficultyMenu(page, geo2);
+  check("the difficulty chosen survives a reload", menu2 !== null && menu2.marked === 2,
+    menu2 ? "marked row " + menu2.marked : "menu not found");
+  const settingsAfter = await readSettings(page);
+  check("the settings file came back from IndexedDB", /DIFFICULTY=2/.test(settingsAfter) && settingsAfter === settings);
+  await page.keyboard.press("Escape");
+  await sleep(200);
+
+  // ---- the player's mission through the file picker: frame cost ------------------------------
+  if (mission) {
+    const titles = await menuTitles(page);
+    // The game menu's external mission item: the first item whose click asks for a file.
+    await page.evaluate(() => window.__movrakProbe.snapshot());
+    await clickAt(page, geo2, (titles[0].start + titles[0].end) / 2, 10);
+    await sleep(300);
+    const box = await page.evaluate((h) => window.__movrakProbe.changedBox(0, 22, 640, h), geo2.height);
+    const rows = box ? await rowsIn(page, box) : [];
+    let chosen = false;
+    for (const row of rows) {
+      const chooser = page.waitForFileChooser({ timeout: 1500 }).catch(() => null);
+      await clickAt(page, geo2, (box.x0 + box.x1) / 2, (row.start + row.end) / 2);
+      const c = await chooser;
+      if (c) {
+        await c.accept([path.resolve(mission)]);
+        chosen = true;
+        break;
+      }
+      // Not the item: it did something else (a built-in mission); open the menu again.
+      await sleep(300);
+      await page.evaluate(() => window.__movrakProbe.snapshot());
+      await clickAt(page, geo2, (titles[0].start + titles[0].end) / 2, 10);
+      await sleep(300);
+    }
+    check("the mission file is chosen through the file picker", chosen);
+    await sleep(1000);
+    await page.focus("#canvas");
+    await page.keyboard.press("Enter");
+    await sleep(2000);
+    await page.keyboard.down("ArrowLeft");
+    await page.evaluate(() => window.__movrakProbe.startPasses());
+    await sleep(10000);
+    const passes = await page.evaluate(() => window.__movrakProbe.stopPasses());
+    await page.keyboard.up("ArrowLeft");
+    console.log("figure: " + path.basename(mission) + ": " + passes.count + " passes, " + passes.perSecond.toFixed(1) +
+      " a second; a pass p50 " + passes.p50.toFixed(2) + " ms, p99 " + passes.p99.toFixed(2) + " ms, max " + passes.max.toFixed(2) + " ms");
+  }
+  await page.close();
+
+  // ---- browsers without IndexedDB or WebAssembly ---------------------------------------------
+  const noStore = await openPage("Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });");
+  await noStore.goto(url);
+  await waitBriefing(noStore);
+  const notice = await noStore.evaluate(() => {
+    const n = document.getElementById("notice");
+    return n.hidden ? "" : n.textContent;
+  });
+  check("without storage the game plays on with a one-line notice", notice.length > 0, notice);
+  await noStore.close();
+
+  const noWasm = await openPage("delete window.WebAssembly;");
+  await noWasm.goto(url);
+  await sleep(500);
+  const message = await noWasm.evaluate(() => {
+    const f = document.getElementById("failure");
+    return f.hidden ? "" : f.textContent;
+  });
+  check("without WebAssembly the page says so", /WebAssembly/.test(message), message);
+  await noWasm.close();
+
+  check("the console shows no error", consoleErrors.length === 0, consoleErrors.slice(0, 3).join(" | "));
+} catch (e) {
+  failedHard = true;
+  console.log("FAIL " + (e && e.stack ? e.stack : e));
+  if (consoleErrors.length) console.log("console errors: " + consoleErrors.slice(0, 5).join(" | "));
+} finally {
+  await browser.close().catch(() => {});
+  stopAll();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+const passed = results.filter((r) => r.ok).length;
+const failed = results.length - passed + (failedHard ? 1 : 0);
+console.log(passed + " passed, " + failed + " failed");
+process.exit(failed === 0 && passed > 0 ? 0 : 1);
