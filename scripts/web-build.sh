@@ -32,11 +32,11 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
+CROSS="-DMOVRAK_WEB_DEPS=$DEPS -DMOVRAK_HOST_BUILD=$HOST -DMOVRAK_HOST_TOOLS=$HOST/tools/cp932"
 if [ ! -f "$WEB_BUILD/CMakeCache.txt" ]; then
-    emcmake cmake -S . -B "$WEB_BUILD" $GEN -DCMAKE_BUILD_TYPE=Release \
-        -DMOVRAK_WEB_DEPS="$DEPS" -DMOVRAK_HOST_BUILD="$HOST" >&2
+    emcmake cmake -S . -B "$WEB_BUILD" $GEN -DCMAKE_BUILD_TYPE=Release $CROSS >&2
 else
-    cmake -S . -B "$WEB_BUILD" -DMOVRAK_WEB_DEPS="$DEPS" -DMOVRAK_HOST_BUILD="$HOST" >/dev/null
+    cmake -S . -B "$WEB_BUILD" $CROSS >/dev/null
 fi
 cmake --build "$WEB_BUILD" -j "$JOBS" >&2
 
