@@ -100,3 +100,77 @@ TEST(EndText, ShowsTheScoreAndOnSuccessTheBestAndANewBest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Music, AFileWithAnyNameIsPlayedAndKeptBesideTheOriginalKey)
+{
+    TGame game;
+    const std::string song = game.Dir.Str() + reinterpret_cast<const char*>(u8"café ♫.ogg");
+    WriteAll(song, "OggS");
+    WriteAll(game.Dir.File("plain.ogg"), "OggS");
+    WriteAll(game.Dir.File("movrak.ini"), "[GAME]\r\nBGM=" + game.Dir.File("plain.ogg") + "\r\n");
+    game.Start();
+    EXPECT_EQ(game.Backend.MusicDev.Playing, game.Dir.File("plain.ogg"));
+    game.Backend.DialogsDev.OpenAnswers.push_back(song);
+    game.Backend.ClickButton(game.Form->PanelModel.Open);
+    EXPECT_TRUE(game.Backend.DialogsDev.OpenRequests.back().AnyFileName);
+    EXPECT_EQ(game.Backend.MusicDev.Playing, song);
+    const std::string ini = game.Dir.File("movrak.ini");
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "BGM_UTF8", ""), song);
+    EXPECT_EQ(IniReadString(ini, "GAME", "BGM", ""), game.Dir.File("plain.ogg")) << "the original key stays";
+    game.Close();
+
+    TGame again;
+    fs::copy_file(ini, again.Dir.File("movrak.ini"));
+    WriteAll(again.Dir.File("plain.ogg"), "OggS");
+    again.Start();
+    EXPECT_EQ(again.Backend.MusicDev.Playing, song) << "the next start plays it again";
+    // A music file named in CP932 again: the original key, and no UTF-8 name left behind.
+    again.Backend.DialogsDev.OpenAnswers.push_back(again.Dir.File("plain.ogg"));
+    again.Backend.ClickButton(again.Form->PanelModel.Open);
+    EXPECT_EQ(again.Backend.MusicDev.Playing, again.Dir.File("plain.ogg"));
+    EXPECT_EQ(IniReadString(again.Dir.File("movrak.ini"), "OPTIONS", "BGM_UTF8", "x"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The picture the display showed after a few mission frames, with or without the outline.
+TSurface HudPicture(bool outline, uint8_t& white, uint8_t& black)
+{
+    TGame game;
+    WriteAll(game.Dir.File("movrak.ini"), std::string("[OPTIONS]\r\nTEXT_OUTLINE=") + (outline ? "1" : "0") + "\r\n");
+    game.Start();
+    game.StartMission();
+    game.Frames(3);
+    game.Form->HQMessage = Sjis(u8"司令部：通信テスト");
+    game.Form->HQMessageAge = 0;
+    game.Frames(1);
+    white = game.Form->ColorWhite;
+    black = game.Form->ColorBlack;
+    return game.Backend.DisplayDev.Presented;
+}
+
+TEST(TextOutline, ADarkOutlineBehindTheHudTextsOnlyWhenAskedFor)
+{
+    uint8_t white = 0, black = 0;
+    const TSurface plain = HudPicture(false, white, black);
+    const TSurface outlined = HudPicture(true, white, black);
+    ASSERT_EQ(plain.Data().size(), outlined.Data().size());
+    int whitePlain = 0, whiteOutlined = 0, changed = 0, changedToOther = 0;
+    for (size_t i = 0; i < plain.Data().size(); ++i) {
+        whitePlain += plain.Data()[i] == white;
+        whiteOutlined += outlined.Data()[i] == white;
+        if (plain.Data()[i] != outlined.Data()[i]) {
+            ++changed;
+            if (outlined.Data()[i] != black) ++changedToOther;
+        }
+    }
+    EXPECT_EQ(whiteOutlined, whitePlain) << "the texts themselves are the same";
+    EXPECT_GT(changed, 200) << "an outline around the HUD texts, the sight and the message line";
+    EXPECT_EQ(changedToOther, 0) << "only dark pixels are added";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -530,6 +531,33 @@ TEST(SdlSmoke, TheMenuBarWorksWithTheKeyboardAlone)
     EXPECT_TRUE(form.Downs.empty()) << "no key reached the game";
 }
 
+TEST(SdlSmoke, WindowScaleFromTheOptions)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    SDL_Window* window = static_cast<TSdlWindow&>(backend.Window()).Handle();
+    const int client = 480 + backend.Gui().MenuBarHeight();
+    struct Case { int scale; int width, height; };
+    for (Case c : {Case{3, 1920, 3 * client}, Case{1, 640, client}, Case{2, 1280, 2 * client}}) {
+        TPlatformOptions options;
+        options.WindowScale = c.scale;
+        options.VSync = false;
+        options.SoundVolume = 30;
+        backend.ApplyOptions(options);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, c.width) << c.scale;
+        EXPECT_EQ(h, c.height) << c.scale;
+        EXPECT_EQ(backend.CurrentWindowScale(), c.scale);
+    }
+    // Not chosen yet: the largest whole factor that fits the desktop, at most 2.
+    backend.ApplyOptions(TPlatformOptions{});
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const int fits = usable.w >= 1280 && usable.h >= 2 * client + 40 ? 2 : 1;
+    EXPECT_EQ(backend.CurrentWindowScale(), fits);
+}
+
 // The fake form in a mission that asks before Esc.
 class TAskingForm : public TFakeForm {
 public:
@@ -661,6 +689,48 @@ TEST(SdlDialogs, OpenDialogChoosesATypedFileAndGivesItsCp932Path)
     EXPECT_GE(passes, 6);
     EXPECT_TRUE(dialog.FileName.empty());
     std::filesystem::remove_all(dir);
+}
+
+TEST(SdlDialogs, EachDialogRemembersItsFolderAndMusicMayHaveAnyName)
+{
+    UseDummyDrivers();
+    const std::string tag = std::to_string(::getpid());
+    const auto missions = FreshFolder(("movrak_sdl_missions_" + tag).c_str());
+    const auto music = FreshFolder(("movrak_sdl_music_" + tag).c_str());
+    const std::string song = reinterpret_cast<const char*>(u8"café ♫.ogg");
+    Touch(missions / "a.mis");
+    Touch(music / song);
+    TSdlBackend backend;
+    int passes = 0;
+
+    TOpenDialogModel missionDialog;
+    missionDialog.Filter = Sjis(u8"雲翼記ミッションファイル|*.mis");
+    missionDialog.InitialDir = FileNameForGame(missions.string());
+    TOpenDialogModel musicDialog;
+    musicDialog.Filter = Sjis(u8"音楽ファイル|*.ogg");
+    musicDialog.InitialDir = FileNameForGame(music.string());
+    musicDialog.AnyFileName = true;
+
+    FeedModal(backend, "a.mis", SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(missionDialog));
+    FeedModal(backend, song.c_str(), SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(musicDialog));
+    EXPECT_TRUE(musicDialog.FileName.empty()) << "CP932 cannot hold the name";
+    EXPECT_EQ(musicDialog.FileNameUtf8, (music / song).string());
+
+    // Without a starting folder each dialog opens where it was left.
+    for (TOpenDialogModel* d : {&missionDialog, &musicDialog}) {
+        d->InitialDir.clear();
+        d->FileName.clear();   // as the form does before every run
+    }
+    FeedModal(backend, "a.mis", SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(missionDialog));
+    EXPECT_EQ(missionDialog.FileName, (missions / "a.mis").string());
+    FeedModal(backend, song.c_str(), SDLK_RETURN, SDL_SCANCODE_RETURN, &passes);
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(musicDialog));
+    EXPECT_EQ(musicDialog.FileNameUtf8, (music / song).string());
+    std::filesystem::remove_all(missions);
+    std::filesystem::remove_all(music);
 }
 
 TEST(SdlDialogs, MessageBoxStopsTheFormsKeysUntilClosed)

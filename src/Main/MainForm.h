@@ -57,7 +57,9 @@ public:
     TMenuItem* DiffItems[3] = {};      // diff_easy, diff_normal, diff_real
 
     // Colour indices of the HUD colours in the current palette (set when the palette is loaded).
-    uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0;
+    uint8_t ColorWhite = 0, ColorAqua = 0, ColorRed = 0, ColorLime = 0, ColorYellow = 0, ColorBlack = 0;
+    // A screen text in white, over a dark outline when the player asked for one (MainOptions.cpp).
+    void ScreenText(TSurface& canvas, int x, int y, std::string_view cp932, const TFontSpec& font);
 
     // ---- Settings and files ----
     uint8_t Difficulty = 0;
@@ -188,6 +190,11 @@ public:
     // Enter or Space pressed afresh in the briefing: true when it took off.
     bool BriefingKey(int key, TShiftState shift, bool down);
     void MarkCurrentMission();
+    // The music the player chose: a CP932 name is kept under GAME/BGM as ever, any other under
+    // [OPTIONS] BGM_UTF8. StartMusic plays what was kept.
+    void ChooseMusic(const std::string& cp932Path, const std::string& utf8Path);
+    void StartMusic();
+    bool PlayKeptMusic();
 
     // TFormHost.
     TMainMenu& Menu() override { return MainMenu1; }

@@ -152,7 +152,7 @@ void TMainForm::DrawMessageLine()
         static const TFontSpec font{MainTexts().FormFace, 12};
         TSurface& canvas = DXDraw.BackBuffer();
         const int w = canvas.TextWidth(HQMessage, font);
-        canvas.TextOut(320 - w / 2, 460, HQMessage, font, ColorWhite);
+        ScreenText(canvas, 320 - w / 2, 460, HQMessage, font);
     }
     if (HQMessageAge > 5000) HQMessage.clear();
     else AddTime(HQMessageAge, MoveCount);

@@ -59,16 +59,15 @@ void TMainForm::DrawHud()
     AppendInt(s[4], p.Bombs);
     s[4] += t.HudRockets;
     AppendInt(s[4], p.Rockets);
-    for (int i = 0; i < 5; ++i) canvas.TextOut(10, 10 + 20 * i, s[i], font, ColorWhite);
+    for (int i = 0; i < 5; ++i) ScreenText(canvas, 10, 10 + 20 * i, s[i], font);
     s[5].assign(t.HudScore);
     AppendInt(s[5], Score);
-    canvas.TextOut(320 - canvas.TextWidth(s[5], font) / 2, 0, s[5], font, ColorWhite);
+    ScreenText(canvas, 320 - canvas.TextWidth(s[5], font) / 2, 0, s[5], font);
 
     static const TFontSpec sightFont{MainTexts().FormFace, 10};
     const int w = canvas.TextWidth("X", sightFont);
     // mended: the sight of an aircraft at the end of the range overflowed its text position
-    canvas.TextOut(ClampToInt32(int64_t{p.SightX} - w / 2), ClampToInt32(int64_t{p.SightY} - w / 2), "X", sightFont,
-                   ColorWhite);
+    ScreenText(canvas, ClampToInt32(int64_t{p.SightX} - w / 2), ClampToInt32(int64_t{p.SightY} - w / 2), "X", sightFont);
 
     if (WideMapVisible) {
         static const TPoint frame[4] = {{460, 10}, {610, 10}, {610, 160}, {460, 160}};

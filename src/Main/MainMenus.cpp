@@ -180,14 +180,9 @@ void TMainForm::OpenClick()
 {
     MusicDialog.FileName.clear();
     MusicDialog.FilterIndex = 1;
+    MusicDialog.AnyFileName = true;   // a music file may have any name (é, ♫)
     if (!Backend.Dialogs().ExecuteOpen(MusicDialog)) return;
-    const std::string path = MusicDialog.FileName;
-    if (!Backend.Music().PlayLooped(path)) {
-        Backend.Dialogs().MessageBox(MainTexts().MusicNotPlayable + path, MainTexts().Title);
-        return;
-    }
-    MusicFileName = path;
-    IniWriteString(WritePath("movrak.ini"), "GAME", "BGM", path);
+    ChooseMusic(MusicDialog.FileName, MusicDialog.FileNameUtf8);
 }
 
 // The editor opens the mission being briefed (its script when one lies beside it).

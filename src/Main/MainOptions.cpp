@@ -1,6 +1,8 @@
 // The player's options as the form keeps and applies them; the briefing's take-off keys; the
 // mark on the current mission.
+#include "IniUnit/IniUnit.h"
 #include "Main/MainForm.h"
+#include "Main/MainTexts.h"
 #include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
 
@@ -34,7 +36,7 @@ void TMainForm::ChangeOptions(const TGameOptions& next)
     Backend.KeyBindings = Options.KeyMap();
     Backend.ApplyOptions(Options.Platform());
     if (before.Music && !Options.Music) Backend.Music().Stop();
-    if (!before.Music && Options.Music && !MusicFileName.empty()) Backend.Music().PlayLooped(MusicFileName);
+    if (!before.Music && Options.Music) PlayKeptMusic();
     WriteOptions(WritePath("movrak.ini"), Options, &before);
 }
 
@@ -69,4 +71,47 @@ const TQuestion* TMainForm::EscQuestion()
     if (Scene != 4 || !Options.ConfirmAbort || Playing()) return nullptr;
     if (AbortQuestion.Text.empty()) AbortQuestion = TQuestion{Sjis(u8"作戦中止？"), Sjis(u8"はい"), Sjis(u8"いいえ")};
     return &AbortQuestion;
+}
+
+void TMainForm::ChooseMusic(const std::string& cp932Path, const std::string& utf8Path)
+{
+    const bool played = !cp932Path.empty() ? Backend.Music().PlayLooped(cp932Path) : Backend.Music().PlayLoopedUtf8(utf8Path);
+    if (!played) {
+        const std::string shown = !cp932Path.empty() ? cp932Path : Utf8ToCp932(utf8Path);
+        Backend.Dialogs().MessageBox(MainTexts().MusicNotPlayable + shown, MainTexts().Title);
+        return;
+    }
+    TGameOptions next = Options;
+    if (!cp932Path.empty()) {
+        MusicFileName = cp932Path;
+        IniWriteString(WritePath("movrak.ini"), "GAME", "BGM", cp932Path);
+        next.BgmUtf8.clear();
+    } else {
+        next.BgmUtf8 = utf8Path;
+    }
+    ChangeOptions(next);
+}
+
+bool TMainForm::PlayKeptMusic()
+{
+    if (!Options.BgmUtf8.empty()) return Backend.Music().PlayLoopedUtf8(Options.BgmUtf8);
+    return !MusicFileName.empty() && Backend.Music().PlayLooped(MusicFileName);
+}
+
+// At start-up: the music of the last run (with the music off it is only remembered).
+void TMainForm::StartMusic()
+{
+    const std::string music = IniReadString(WritePath("movrak.ini"), "GAME", "BGM", "");
+    if (!Options.BgmUtf8.empty()) {
+        MusicFileName = music;
+        if (Options.Music) PlayKeptMusic();
+        return;
+    }
+    if (!music.empty() && (!Options.Music || Backend.Music().PlayLooped(music))) MusicFileName = music;
+}
+
+void TMainForm::ScreenText(TSurface& canvas, int x, int y, std::string_view cp932, const TFontSpec& font)
+{
+    if (Options.TextOutline) canvas.TextOutOutlined(x, y, cp932, font, ColorWhite, ColorBlack);
+    else canvas.TextOut(x, y, cp932, font, ColorWhite);
 }

@@ -135,9 +135,7 @@ void TMainForm::FormCreate()
         DXMenuMapImageList.LoadFromFile(ReadPath("mapimg.dat"));
 
         // The player's background music of the last run.
-        const std::string music = IniReadString(SettingsPath(*this), "GAME", "BGM", "");
-        // With the music off it is only remembered, for when the player turns it on.
-        if (!music.empty() && (!Options.Music || Backend.Music().PlayLooped(music))) MusicFileName = music;
+        StartMusic();
 
         DeriveDebrisImages();
         CheckRequiredPictures();
@@ -151,6 +149,7 @@ void TMainForm::FormCreate()
         ColorRed = DXDraw.NearestIndex({255, 0, 0});
         ColorLime = DXDraw.NearestIndex({0, 255, 0});
         ColorYellow = DXDraw.NearestIndex({255, 255, 0});
+        ColorBlack = DXDraw.NearestIndex({0, 0, 0});
 
         Advents.Create();
         StartScene(scStart);

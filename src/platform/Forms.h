@@ -69,6 +69,10 @@ struct TOpenDialogModel {
     int FilterIndex = 1;          // 1-based
     std::string FileName;         // the chosen full path (CP932 bytes of the file system path)
     std::string InitialDir;
+    // Files whose names CP932 cannot hold may be chosen too: FileName is then empty and
+    // FileNameUtf8 holds the path (it holds the path whenever a file was chosen).
+    bool AnyFileName = false;
+    std::string FileNameUtf8;
 };
 
 class TDialogs {

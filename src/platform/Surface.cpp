@@ -96,6 +96,23 @@ void TSurface::TextOut(int x, int y, std::string_view cp932, const TFontSpec& fo
     TextRect(TRect{0, 0, W, H}, x, y, cp932, font, color);
 }
 
+void TSurface::TextOutOutlined(int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color,
+                               uint8_t outlineColor)
+{
+    if (!Text) throw EGameError("The surface has no text renderer");
+    if (cp932.empty()) return;
+    const TRect all{0, 0, W, H};
+    const TTextMask& mask = Text->Render(font, cp932);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int64_t ox = int64_t{x} + dx, oy = int64_t{y} + dy;
+            if ((dx == 0 && dy == 0) || ox < INT32_MIN || ox > INT32_MAX || oy < INT32_MIN || oy > INT32_MAX) continue;
+            DrawMask(all, static_cast<int>(ox), static_cast<int>(oy), mask, outlineColor);
+        }
+    }
+    DrawMask(all, x, y, mask, color);
+}
+
 void TSurface::TextRect(const TRect& clip, int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color)
 {
     if (!Text) throw EGameError("The surface has no text renderer");

@@ -41,6 +41,8 @@ public:
     void SetTextRenderer(TTextRenderer* renderer) { Text = renderer; }
     TTextRenderer* TextRenderer() const { return Text; }
     void TextOut(int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color);
+    // The same over a one-pixel outline in outlineColor (readable over any ground).
+    void TextOutOutlined(int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color, uint8_t outlineColor);
     void TextRect(const TRect& clip, int x, int y, std::string_view cp932, const TFontSpec& font, uint8_t color);
     int TextWidth(std::string_view cp932, const TFontSpec& font);
 

@@ -25,5 +25,7 @@ public:
     virtual ~TMusic() = default;
     // Starts the file looped; false (nothing changes) when it cannot be played.
     virtual bool PlayLooped(const std::string& path) = 0;
+    // The same for a file named in UTF-8 (a name CP932 cannot hold).
+    virtual bool PlayLoopedUtf8(const std::string& utf8Path) { return false; }
     virtual void Stop() = 0;
 };

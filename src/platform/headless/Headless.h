@@ -43,6 +43,7 @@ private:
 class THeadlessMusic : public TMusic {
 public:
     bool PlayLooped(const std::string& path) override;
+    bool PlayLoopedUtf8(const std::string& path) override;
     void Stop() override { Playing.clear(); }
     std::string Playing;
 };

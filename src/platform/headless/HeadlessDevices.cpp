@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
-bool THeadlessMusic::PlayLooped(const std::string& path)
+bool THeadlessMusic::PlayLooped(const std::string& path) { return PlayLoopedUtf8(path); }
+
+// The tests' file names are plain: the path is used as the file system has it.
+bool THeadlessMusic::PlayLoopedUtf8(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -36,6 +40,9 @@ bool THeadlessDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     OpenAnswers.pop_front();
     if (answer.empty()) return false;
     dialog.FileName = answer;
+    dialog.FileNameUtf8 = answer;
+    // A dialog that takes any name: the answer is the file system's (UTF-8) path.
+    if (dialog.AnyFileName) dialog.FileName = FileNameFromUtf8(answer).value_or(std::string());
     return true;
 }
 

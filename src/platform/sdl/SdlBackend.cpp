@@ -72,7 +72,7 @@ TSdlBackend::TSdlBackend()
       GuiDev(VideoDev, WindowDev.Handle(), UseDesktopFonts(DisplayDev, ExeDirUtf8()))
 {
     VideoDev.SetMenuHeight(GuiDev.MenuBarHeight());
-    WindowDev.SetClientSize(TSdlVideo::kGameWidth, VideoDev.WindowClientHeight());
+    WindowDev.SetClientSize(VideoDev.ScaledClientWidth(), VideoDev.ScaledClientHeight());
     SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     DisplayDev.SetGui(&GuiDev);
     // Text input (and with it an input method) only while a box with a text field is open, so an
@@ -141,6 +141,33 @@ bool TSdlBackend::EditorAvailable() const
 bool TSdlBackend::EndsWithoutClose() const
 {
     return BrowserBuild();
+}
+
+// The largest whole factor of 640 x 480 whose window fits the desktop's usable area, at most 2.
+int TSdlBackend::FittingScale() const
+{
+    constexpr int kFirstRunLimit = 2;
+    constexpr int kFrameAllowance = 40;    // the window manager's title bar and borders
+    SDL_Rect usable{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(WindowDev.Handle()));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    int scale = kFirstRunLimit;
+    while (scale > 1 && (TSdlVideo::kGameWidth * scale > usable.w ||
+                         VideoDev.WindowClientHeight() * scale + kFrameAllowance > usable.h))
+        --scale;
+    return scale;
+}
+
+void TSdlBackend::ApplyOptions(const TPlatformOptions& options)
+{
+    Applied = options;
+    VideoDev.SetWindowScale(options.WindowScale > 0 ? options.WindowScale : FittingScale());
+    VideoDev.SetAspectScaling(options.FullScreenAspect);
+    if (!AppliedOnce || options.VSync != VSyncOn) VideoDev.SetVSync(options.VSync);
+    VSyncOn = options.VSync;
+    AppliedOnce = true;
+    WavesDev.SetVolume(options.SoundVolume);
+    MusicDev.SetVolume(options.MusicVolume);
 }
 
 void TSdlBackend::ShowWindow()

@@ -43,6 +43,8 @@ public:
     bool EditorAvailable() const override;
     bool EndsWithoutClose() const override;
     void Terminate() override { IsTerminated = true; }
+    void ApplyOptions(const TPlatformOptions& options) override;
+    int CurrentWindowScale() const override { return VideoDev.WindowScale(); }
     bool Terminated() const override { return IsTerminated; }
 
     // The application's title (CP932); message boxes without a caption show it.
@@ -112,6 +114,9 @@ private:
     bool Active = false;
     bool CloseMenus = false;
     bool MenuWasOpen = false;
+    int FittingScale() const;
+    bool AppliedOnce = false;
+    bool VSyncOn = true;
     bool AltAlone = false;          // Alt is down and no other key came since
     bool OpenMenuBar = false;       // F10 or a lone Alt: the next build opens the first menu
     int ModalDepth = 0;

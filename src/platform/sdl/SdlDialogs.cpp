@@ -147,6 +147,7 @@ struct TSdlDialogs::TOpenState {
     bool First = true;
     bool Done = false;
     bool Confirmed = false;
+    bool AnyFileName = false;        // names CP932 cannot hold can be chosen as well
     fs::path Chosen;
 };
 
@@ -171,7 +172,7 @@ void TSdlDialogs::ReadFolder(TOpenState& state)
         std::error_code kindError;
         TEntry entry;
         entry.Name = name;
-        entry.Usable = FileNameFromUtf8(name).has_value();
+        entry.Usable = state.AnyFileName || FileNameFromUtf8(name).has_value();
         if (it->is_directory(kindError)) {
             entry.Folder = true;
             folders.push_back(std::move(entry));
@@ -207,7 +208,7 @@ bool TSdlDialogs::Confirm(TOpenState& state)
         return false;
     }
     const fs::path full = fs::weakly_canonical(path, ec);
-    if (!FileNameFromUtf8(ec ? path.string() : full.string())) {
+    if (!state.AnyFileName && !FileNameFromUtf8(ec ? path.string() : full.string())) {
         state.Error = U8(u8"このファイル名は使えません（CP932 で表せない文字を含みます）。");
         return false;
     }
@@ -356,6 +357,8 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
 {
     if (BrowserBuild()) return ExecuteBrowserOpen(dialog);
     TOpenState state;
+    state.AnyFileName = dialog.AnyFileName;
+    dialog.FileNameUtf8.clear();
     state.Filters = ParseFileFilter(FileNameToUtf8(dialog.Filter));
     if (!state.Filters.empty())
         state.Filter = std::clamp(dialog.FilterIndex, 1, static_cast<int>(state.Filters.size())) - 1;
@@ -363,7 +366,7 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     std::error_code ec;
     const fs::path initial = FileNameToUtf8(dialog.InitialDir);
     if (!dialog.InitialDir.empty() && fs::is_directory(initial, ec)) state.Folder = initial;
-    else if (!LastFolder.empty() && fs::is_directory(LastFolder, ec)) state.Folder = LastFolder;
+    else if (const fs::path& last = LastFolders[&dialog]; !last.empty() && fs::is_directory(last, ec)) state.Folder = last;
     else state.Folder = Backend.ExeDirUtf8();
     if (!dialog.FileName.empty()) {
         const fs::path given = FileNameToUtf8(dialog.FileName);
@@ -376,10 +379,12 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
 
     Backend.RunModal([&] { return DrawOpen(state); });
     if (!state.Confirmed) return false;
-    LastFolder = state.Chosen.parent_path();
+    // Each dialog (the missions', the music's) starts where it was left.
+    LastFolders[&dialog] = state.Chosen.parent_path();
     dialog.FileName = FileNameFromUtf8(state.Chosen.string()).value_or(std::string());
+    dialog.FileNameUtf8 = state.Chosen.string();
     if (!state.Filters.empty()) dialog.FilterIndex = state.Filter + 1;
-    return !dialog.FileName.empty();
+    return !dialog.FileName.empty() || (dialog.AnyFileName && !dialog.FileNameUtf8.empty());
 }
 
 // In a page the browser's own picker chooses among the player's files (the game's file system

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,5 @@ private:
     bool ExecuteBrowserOpen(TOpenDialogModel& dialog);
 
     TSdlBackend& Backend;
-    std::filesystem::path LastFolder;
+    std::map<const TOpenDialogModel*, std::filesystem::path> LastFolders;
 };

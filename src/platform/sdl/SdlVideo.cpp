@@ -46,7 +46,7 @@ void TSdlVideo::SetMenuWanted(bool wanted)
 {
     if (wanted == MenuWanted) return;
     MenuWanted = wanted;
-    if (!Win.FullScreen()) Win.SetClientSize(kGameWidth, WindowClientHeight());
+    if (!Win.FullScreen()) Win.SetClientSize(ScaledClientWidth(), ScaledClientHeight());
 }
 
 bool TSdlVideo::MenuShown() const
@@ -57,12 +57,37 @@ bool TSdlVideo::MenuShown() const
 void TSdlVideo::SetFullScreen(bool on)
 {
     if (on) Win.EnterFullScreen();
-    else Win.LeaveFullScreen(kGameWidth, WindowClientHeight());
+    else Win.LeaveFullScreen(ScaledClientWidth(), ScaledClientHeight());
 }
 
 bool TSdlVideo::FullScreen() const
 {
     return Win.FullScreen();
+}
+
+void TSdlVideo::SetWindowScale(int scale)
+{
+    scale = std::clamp(scale, 1, 4);
+    if (scale == Scale) return;
+    Scale = scale;
+    if (!Win.FullScreen()) {
+        Win.SetClientSize(ScaledClientWidth(), ScaledClientHeight());
+        SDL_SetWindowPosition(Win.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Stale = true;
+}
+
+void TSdlVideo::SetAspectScaling(bool on)
+{
+    if (on == AspectScaling) return;
+    AspectScaling = on;
+    Stale = true;
+}
+
+void TSdlVideo::SetVSync(bool on)
+{
+    SDL_RenderSetVSync(Render, on ? 1 : 0);
+    Stale = true;
 }
 
 void TSdlVideo::EnsureTarget()
@@ -103,11 +128,13 @@ SDL_Rect TSdlVideo::Destination() const
     const int tw = TargetWidth(), th = TargetHeight();
     if (outW <= 0 || outH <= 0) return SDL_Rect{0, 0, tw, th};
     int w = tw, h = th;
-    const int factor = std::min(outW / tw, outH / th);
+    // In full screen the player may ask for the largest picture of the right shape (sharp where
+    // a whole factor would leave wide borders).
+    const int factor = AspectScaling && Win.FullScreen() ? 0 : std::min(outW / tw, outH / th);
     if (factor >= 1) {
         w = tw * factor;
         h = th * factor;
-    } else if (outW * th < outH * tw) {   // smaller than the picture: shrink, keeping the shape
+    } else if (outW * th < outH * tw) {   // the largest picture of the right shape
         w = outW;
         h = outW * th / tw;
     } else {

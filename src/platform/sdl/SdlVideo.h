@@ -39,6 +39,14 @@ public:
 
     void SetFullScreen(bool on);
     bool FullScreen() const;
+    // The player's display options: the window's whole factor (1..4), full screen with the
+    // largest picture of the right shape instead of a whole factor, vertical sync.
+    void SetWindowScale(int scale);
+    int WindowScale() const { return Scale; }
+    void SetAspectScaling(bool on);
+    void SetVSync(bool on);
+    int ScaledClientWidth() const { return kGameWidth * Scale; }
+    int ScaledClientHeight() const { return WindowClientHeight() * Scale; }
 
     // Converts an 8-bit page through its palette into the game texture (unless it is the
     // picture already there).
@@ -70,6 +78,8 @@ private:
     SDL_Texture* Target = nullptr;
     int TargetTextureHeight = 0;
     int MenuHeight = 0;
+    int Scale = 1;
+    bool AspectScaling = false;
     bool MenuWanted = true;
     bool Stale = true;             // the window needs painting whatever the picture
     bool PageChanged = true;       // the game texture holds a new picture since the last present

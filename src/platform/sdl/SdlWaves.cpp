@@ -58,12 +58,25 @@ bool TSdlWaves::TryOpen()
         }
         SDL_RWops* rw = SDL_RWFromConstMem(kWaves[i].Riff, static_cast<int>(kWaves[i].Size));
         slot.Chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (slot.Chunk) Mix_VolumeChunk(slot.Chunk, kWaveVolume);
+        if (slot.Chunk) Mix_VolumeChunk(slot.Chunk, kWaveVolume * VolumePercent / 100);
         else Error = std::string("wave ") + kWaves[i].Name + ": " + Mix_GetError();
     }
     Opened = true;
     if (OnOpened) OnOpened();
     return true;
+}
+
+void TSdlWaves::SetVolume(int percent)
+{
+    VolumePercent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    for (TWaveSlot& slot : Slots)
+        if (slot.Chunk) Mix_VolumeChunk(slot.Chunk, kWaveVolume * VolumePercent / 100);
+}
+
+void TSdlMusic::SetVolume(int percent)
+{
+    VolumePercent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (Device.Initialized()) Mix_VolumeMusic(kMusicVolume * VolumePercent / 100);
 }
 
 void TSdlWaves::Initialize()
@@ -141,7 +154,7 @@ TSdlMusic::TSdlMusic(TSdlWaves& device) : Device(device)
 {
     Device.OnClosing = [this] { Release(); };
     Device.OnOpened = [this] {
-        if (!Path.empty() && !Music) PlayLooped(std::string(Path));
+        if (!Path.empty() && !Music) PlayLoopedUtf8(std::string(Path));
     };
 }
 
@@ -162,8 +175,13 @@ void TSdlMusic::Release()
 
 bool TSdlMusic::PlayLooped(const std::string& path)
 {
+    return PlayLoopedUtf8(FileNameToUtf8(path));
+}
+
+bool TSdlMusic::PlayLoopedUtf8(const std::string& utf8Path)
+{
     if (!Device.Initialized()) return false;
-    Mix_Music* music = Mix_LoadMUS(FileNameToUtf8(path).c_str());
+    Mix_Music* music = Mix_LoadMUS(utf8Path.c_str());
     if (!music) return false;
     if (Mix_PlayMusic(music, -1) != 0) {
         Mix_FreeMusic(music);
@@ -171,8 +189,8 @@ bool TSdlMusic::PlayLooped(const std::string& path)
     }
     if (Music) Mix_FreeMusic(Music);   // the old one was halted by the new start
     Music = music;
-    Path = path;
-    Mix_VolumeMusic(kMusicVolume);
+    Path = utf8Path;
+    Mix_VolumeMusic(kMusicVolume * VolumePercent / 100);
     return true;
 }
 

@@ -16,6 +16,8 @@ typedef struct _Mix_Music Mix_Music;
 // unlimited waves play on the free channels after them.
 class TSdlWaves : public TWaveList {
 public:
+    // The player's effects volume, 0..100 % of the game's own level (kept for a device opened later).
+    void SetVolume(int percent);
     TSdlWaves() = default;
     ~TSdlWaves() override;
     TSdlWaves(const TSdlWaves&) = delete;
@@ -57,6 +59,7 @@ private:
     bool AudioInitialised = false;   // SDL's audio part stays up after a failed open, for device events
     int Attempts = 0;
     std::string Error;
+    int VolumePercent = 100;
     std::vector<TWaveSlot> Slots;
     std::vector<uint64_t> ChannelStarts;   // start order of the copy on each channel
     uint64_t StartCounter = 0;
@@ -65,13 +68,17 @@ private:
 class TSdlMusic : public TMusic {
 public:
     explicit TSdlMusic(TSdlWaves& device);
+    // The player's music volume, 0..100 % of the game's own level.
+    void SetVolume(int percent);
     ~TSdlMusic() override;
     // path is CP932, like every file name of the game.
     bool PlayLooped(const std::string& path) override;
+    bool PlayLoopedUtf8(const std::string& utf8Path) override;
     void Stop() override;
 private:
     void Release();
     TSdlWaves& Device;
     Mix_Music* Music = nullptr;
-    std::string Path;          // the music that plays, or would play on a device that went away
+    std::string Path;          // the music that plays, or would play on a device that went away (UTF-8)
+    int VolumePercent = 100;
 };
