@@ -174,3 +174,17 @@ TEST(TextOutline, ADarkOutlineBehindTheHudTextsOnlyWhenAskedFor)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebItem, ABrowserThatCannotStartIsReported)
+{
+    TGame game;
+    game.Start();
+    game.Backend.ShellDev.OpenerWorks = false;
+    ASSERT_TRUE(game.Backend.ClickMenu("WEB2"));
+    ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
+    EXPECT_NE(game.Backend.DialogsDev.MessageBoxes[0].find("https://movrak.example.org/"), std::string::npos);
+}
+
+}  // namespace

@@ -636,6 +636,52 @@ TEST(SdlBackend, VirtualControllerSetsDirectionsAndButtons)
     EXPECT_EQ(backend.RawInput().Joystick, 0u);
 }
 
+// A form that notes its pad buttons.
+class TPadForm : public TFakeForm {
+public:
+    void FormPadButton(int button, bool down) override { if (down) PadDowns.push_back(button); }
+    std::vector<int> PadDowns;
+};
+
+TEST(SdlBackend, ThePadTakesOffAndWorksTheMenus)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TPadForm form;
+    backend.ShowWindow();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    backend.PumpOnce(form);
+    SDL_Joystick* device = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(device, nullptr);
+    auto press = [&](SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(device, button, 1);
+        SDL_JoystickUpdate();
+        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
+        SDL_JoystickSetVirtualButton(device, button, 0);
+        SDL_JoystickUpdate();
+        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
+    };
+    press(SDL_CONTROLLER_BUTTON_START);
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(form.PadDowns, (std::vector<int>{8, 1})) << "Start and A reach the form (the briefing takes off)";
+
+    press(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(form.Opens, 1) << "Back opened the menu bar";
+    EXPECT_TRUE(backend.Gui().MenuOpen());
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(form.ExitClicks, 1) << "A chose the item the d-pad moved to";
+    EXPECT_EQ(form.PadDowns.size(), 2u) << "the menu took the buttons";
+    SDL_JoystickDetachVirtual(index);
+    backend.PumpOnce(form);
+}
+
 TEST(FileNames, NamesCp932CannotHoldStayOutOfTheGame)
 {
     struct Case { const char8_t* utf8; bool holds; };
