@@ -36,11 +36,44 @@ TEST(MainMission, StartSetsUpThePlayerByDifficulty)
         EXPECT_EQ(PlayerSprite->Z(), 10);
         EXPECT_EQ(PlayerSprite->Course.Travelled, 0) << "StartCourse applied";
         EXPECT_NEAR(PlayerSprite->Course.Bearing, 315 * M_PI / 180, 1e-12);
-        EXPECT_DOUBLE_EQ(PlayerSprite->Course.Speed, 0.3);
+        EXPECT_EQ(PlayerSprite->Course.Speed, static_cast<double>(0.3f * 1.0f)) << "MaxSpeed * Throttle";
         EXPECT_FLOAT_EQ(PlayerSprite->MaxSpeed, 0.3f);
         EXPECT_EQ(form.HQMessage, "");
         EXPECT_EQ(form.MissionWon, 0);
         EXPECT_EQ(game.Count<TScrollBackground>(), 1);
+    }
+}
+
+// The aircraft flies as fast before the first throttle key as after a key that leaves full
+// throttle as it is, whatever the frames' move count.
+TEST(MainMission, TheStartSpeedIsTheSpeedOfFullThrottle)
+{
+    constexpr int kThrottleUp = 38;
+    constexpr int kFrames = 20;
+    for (int32_t moveCount : {15, 16, 17, 25}) {
+        double dx[2] = {}, dy[2] = {};
+        for (int pressed = 0; pressed < 2; ++pressed) {
+            TGame game;
+            game.Start();
+            game.StartMission();
+            ASSERT_EQ(game.Form->Scene, 4);
+            if (pressed) {
+                game.Backend.KeyDown(kThrottleUp);
+                game.Backend.KeyUp(kThrottleUp);
+                EXPECT_FLOAT_EQ(PlayerSprite->Throttle, 1.0f);
+            }
+            const double x = PlayerSprite->X, y = PlayerSprite->Y;
+            for (int i = 0; i < kFrames; ++i) game.Form->SpriteEngine.Move(moveCount);
+            dx[pressed] = PlayerSprite->X - x;
+            dy[pressed] = PlayerSprite->Y - y;
+        }
+        EXPECT_EQ(dx[0], dx[1]) << "move count " << moveCount;
+        EXPECT_EQ(dy[0], dy[1]) << "move count " << moveCount;
+        if (moveCount == 15) {
+            // Round(15 * 0.3f) = 5 px a frame along 315 degrees, 4 on each axis (4 px, 3 on each, before)
+            EXPECT_EQ(dx[0], 4 * kFrames);
+            EXPECT_EQ(dy[0], -4 * kFrames);
+        }
     }
 }
 

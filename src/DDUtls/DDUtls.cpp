@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "DDUtls/Trig.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -16,7 +18,7 @@ bool MovesAlongBearing(uint8_t mode) { return mode == cmFixed || mode == cmArriv
 
 double VectorDirection(double dx, double dy)
 {
-    double a = dx == 0 ? kPi / 2 : std::atan(dy / dx);
+    double a = dx == 0 ? kPi / 2 : ArcTan(dy / dx);
     if ((dx <= 0 && dy <= 0) || (dx < 0 && dy > 0)) a += kPi;
     if (a < 0) a += kTwoPi;
     return a;   // kept: the zero vector points straight up (3 pi / 2)
@@ -72,8 +74,8 @@ TCourse StartCourse(const TCourse& course, int32_t x1, int32_t y1, int32_t x2, i
         if (side == 0) c.Bearing += Random(c.Spread) * 0.001;
         else if (side == 1) c.Bearing -= Random(c.Spread) * 0.001;
     }
-    c.DirCos = std::cos(c.Bearing);
-    c.DirSin = std::sin(c.Bearing);
+    c.DirCos = Cos(c.Bearing);
+    c.DirSin = Sin(c.Bearing);
     c.Remaining = PointDistance(x1, y1, x2, y2);
     c.Travelled = 0;
     return c;
@@ -106,8 +108,8 @@ TCourse AdvanceCourse(const TCourse& course, int32_t moveCount, TPoint target)
         nx64 = int64_t{c.StartX} + Round(c.Travelled * c.DirCos);
         ny64 = int64_t{c.StartY} + Round(c.Travelled * c.DirSin);
     } else if (c.Mode == cmHoming) {
-        nx64 = int64_t{c.CurX} + Round(std::cos(c.Dir) * step);
-        ny64 = int64_t{c.CurY} + Round(std::sin(c.Dir) * step);
+        nx64 = int64_t{c.CurX} + Round(Cos(c.Dir) * step);
+        ny64 = int64_t{c.CurY} + Round(Sin(c.Dir) * step);
     }
     const int32_t nx = static_cast<int32_t>(std::clamp<int64_t>(nx64, INT32_MIN, INT32_MAX));
     const int32_t ny = static_cast<int32_t>(std::clamp<int64_t>(ny64, INT32_MIN, INT32_MAX));

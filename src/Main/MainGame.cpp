@@ -73,7 +73,9 @@ void TMainForm::StartMainScene()
     course.CurY = PlayerStartY;
     course.Spread = 0;
     course.Bearing = 315 * std::numbers::pi / 180;
-    course.Speed = 0.3;
+    // mended: the speed the record's single-precision fields give (0.300000011920929), as every
+    // throttle key sets it; the double 0.3 flew 4 px instead of 5 a 15 ms frame
+    course.Speed = setup.MaxSpeed * setup.Throttle;
     course.Mode = cmFixed;
     course.TurnRate = 0.2 * std::numbers::pi / 180;
     setup.Course = StartCourse(course, PlayerStartX, PlayerStartY, 0, 0);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "DDUtls/DDUtls.h"
+#include "DDUtls/Trig.h"
 #include "SpriteClasses/Fighter.h"
 #include "SpriteClasses/PixelMath.h"
 
@@ -29,7 +30,7 @@ void BuildRotationRow(TPoint p, int32_t boxSize, TPointRow& row)
         int32_t a = h + a0;
         if (a >= 360) a -= 360;
         double rad = a * std::numbers::pi / 180;
-        row[static_cast<size_t>(h)] = TPoint{Round(std::cos(rad) * d) + m, Round(std::sin(rad) * d) + m};
+        row[static_cast<size_t>(h)] = TPoint{Round(Cos(rad) * d) + m, Round(Sin(rad) * d) + m};
     }
 }
 
