@@ -100,7 +100,8 @@ TEST_F(CameraTest, StartsAtTheWantedOffset)
 TEST_F(CameraTest, StraightFlightStaysAtOneScreenPoint)
 {
     // kept: on a diagonal at 16 ms the glide steps (4, 4) px exactly as the aircraft does, so the
-    // camera trails a pixel behind without ever locking; the aircraft still stays at one screen point.
+    // camera never closes the gap it started with (here a pixel or so) and never locks; the
+    // aircraft still stays at one screen point.
     struct Case { int heading; bool locks; };
     for (auto k : {Case{0, true}, {90, true}, {200, true}, {315, false}, {45, false}}) {
         TPlayer& p = Fly(k.heading);
@@ -126,6 +127,31 @@ TEST_F(CameraTest, StraightFlightStaysAtOneScreenPoint)
             EXPECT_EQ(Form.SpriteEngine.Y, c.Y);
         }
         EXPECT_EQ(c.Age, age + 40 * 16);
+        TearDown();
+    }
+}
+
+// kept: after a turn onto a diagonal the camera never catches up. Its glide turns toward the
+// wanted point; once it points along the diagonal its step equals the aircraft's, and it stays
+// where it then is, far off the wanted point, for as long as the aircraft flies straight.
+TEST_F(CameraTest, OnADiagonalTheCameraStaysWhereItsGlideLeftIt)
+{
+    for (int diagonal : {45, 135, 225, 315}) {
+        TPlayer& p = Fly(0);
+        TCameraPos& c = *CameraSprite;
+        ASSERT_LT(UntilLocked(16), 50);
+        p.KeyRight = true;   // 3 degrees a frame at 16 ms: every diagonal is reached exactly
+        for (int i = 0; i < 200 && p.Heading != diagonal; ++i) Frame(16);
+        ASSERT_EQ(p.Heading, diagonal);
+        p.KeyRight = false;
+        for (int i = 0; i < 100; ++i) Frame(16);   // the glide settles onto the diagonal
+        const double gap = Gap(c, p);
+        EXPECT_GT(gap, 20) << diagonal;
+        for (int i = 0; i < 200; ++i) {
+            Frame(16);
+            ASSERT_NEAR(Gap(c, p), gap, 1e-6) << diagonal << " frame " << i;
+        }
+        EXPECT_NE(c.Course.Travelled, -1) << "never locks";
         TearDown();
     }
 }

@@ -100,21 +100,21 @@ TEST(MainScenes, MissingBriefingPictureIsLoggedAndLeavesTheDisplayAlone)
     EXPECT_EQ(game.Frames(3), 3) << "frames go on";
 }
 
-TEST(MainScenes, AFileThatCannotBeLoadedBriefsThePreviousMissionAgain)
+// A mission file that cannot be loaded is reported, and the program ends: the briefing is not
+// built from the failed record.
+TEST(MainScenes, AFileThatCannotBeLoadedEndsTheProgramAfterItsMessage)
 {
     TGame game;
     WriteAll(game.Dir.File("short.mis"), std::string(399795, 'x'));
     game.Start();
     game.Frames(1);
+    ASSERT_FALSE(game.Backend.Terminated());
     game.Backend.DialogsDev.OpenAnswers.push_back(game.Dir.File("short.mis"));
     game.Backend.ClickMenu("N10");
     ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u);
     EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes[0], LoadFailureMessage(game.Dir.File("short.mis")));
-    EXPECT_FALSE(game.Backend.Terminated());
-    EXPECT_EQ(game.Form->MissionFileName, game.Dir.File("tair.mis"));
-    EXPECT_EQ(game.Form->PanelModel.MissionMemoText, "tair briefing");
-    EXPECT_EQ(game.Form->Scene, scBriefing);
-    EXPECT_TRUE(game.Form->PanelModel.Visible);
+    EXPECT_TRUE(game.Backend.Terminated());
+    EXPECT_EQ(game.Form->PanelModel.MissionMemoText, "tair briefing") << "nothing of the failed record shown";
 }
 
 TEST(MainScenes, TheGamesOwnStartFileFailingEndsTheProgram)

@@ -55,14 +55,13 @@ TEST(MainStartup, NormalIsMarkedUntilTheSettingsAreRead)
 
 TEST(MainStartup, StoredDifficultyOutsideTheRangeIsClamped)
 {
-    struct Case { const char* stored; int want; bool clamped; };
-    for (auto c : {Case{"0", 0, false}, Case{"1", 1, false}, Case{"2", 2, false}, Case{"5", 2, true},
-                   Case{"-1", 0, true}, Case{"0x2", 2, false}, Case{"abc", 0, false}}) {
+    struct Case { const char* stored; int want; };
+    for (auto c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"5", 2}, Case{"-1", 0}, Case{"0x2", 2},
+                   Case{"abc", 0}}) {
         TGame game;
         WriteAll(game.Dir.File("movrak.ini"), std::string("[GAME]\r\nDIFFICULTY=") + c.stored + "\r\n");
         game.Start();
         EXPECT_EQ(game.Form->Difficulty, c.want) << c.stored;
-        EXPECT_EQ(game.Form->DifficultyClamped, c.clamped) << c.stored;
         EXPECT_TRUE(game.Form->DiffItems[c.want]->Checked) << c.stored;
     }
 }

@@ -149,6 +149,40 @@ TEST(Schedule, FreedListReleasesNothing)
     EXPECT_EQ(engine.AllCount(), 0);
 }
 
+// Mended: adding after the form freed the list (a scene start running during shut-down) crashed.
+TEST(Schedule, MendedAddingAfterTheListWasFreedStartsANewList)
+{
+    TSpriteEngine engine;
+    TAdventSchedule schedule;
+    schedule.Create();
+    schedule.ResetAdvents(-777);
+    schedule.Free();
+    schedule.AddAdvent(3, CreateMarker, 5, 6, "", 0);
+    ASSERT_NE(schedule.AdventList, nullptr);
+    ASSERT_EQ(schedule.AdventList->size(), 1u);
+    EXPECT_EQ((*schedule.AdventList)[0].Time, 4) << "the running sum goes on";
+    schedule.AdventIndex = 0;
+    schedule.ReleaseAdvents(engine, 4);
+    ASSERT_EQ(engine.AllCount(), 1);
+    EXPECT_NE(dynamic_cast<TMarker*>(engine.Items(0)), nullptr);
+}
+
+// Mended: an entry without a class was called and crashed; it is passed over in its frame.
+TEST(Schedule, MendedAnEntryWithoutAClassIsPassedOver)
+{
+    TSpriteEngine engine;
+    TAdventSchedule schedule;
+    schedule.ResetAdvents(1);
+    schedule.AddAdvent(0, nullptr, 1, 2, "nothing", 0);
+    schedule.AddAdvent(0, CreateMarker, 3, 4, "", 0);
+    schedule.ReleaseAdvents(engine, 0);
+    EXPECT_EQ(engine.AllCount(), 0);
+    EXPECT_EQ(schedule.AdventIndex, 1) << "its frame is used up like any entry's";
+    schedule.ReleaseAdvents(engine, 1);
+    ASSERT_EQ(engine.AllCount(), 1);
+    EXPECT_EQ(engine.Items(0)->X, 3);
+}
+
 TEST(MojiSprite, LeavesOnlyWhenWellOutsideTheScreen)
 {
     struct Case { double x, y; bool dead; };

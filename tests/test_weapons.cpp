@@ -555,16 +555,18 @@ TEST_F(Weapons, RocketTrailsSmokeEverySecondFrame)
 
 // ---- Bombs ----
 
-TEST_F(Weapons, BombAtHalfThrottleBurstsAboutHalfAsFar)
+// The step is rounded every frame, on each axis: at half throttle the bomb bursts well short of
+// half as far, the shorter the more diagonal its heading.
+TEST_F(Weapons, BombAtHalfThrottleBurstsShortOfHalfAsFar)
 {
-    auto burstDistance = [&](double speed) {
+    auto burstDistance = [&](double speed, double dir) {
         Engine().Clear();
         Backend.WavesDev.Plays.clear();
         TPlayer* carrier = Player(100, 100);
-        TBomb* bomb = ReleaseBomb(carrier, speed, 0);
+        TBomb* bomb = ReleaseBomb(carrier, speed, dir);
         EXPECT_EQ(Plays("bomb_drop"), 1);
         EXPECT_EQ(bomb->Z(), 9);
-        const double startCentre = bomb->X + bomb->Width / 2;
+        const double startX = bomb->X + bomb->Width / 2, startY = bomb->Y + bomb->Height / 2;
         TSpriteRef<TBomb> ref(bomb);
         int frames = 0;
         while (ref && frames < 200) { Frame(); ++frames; }
@@ -574,13 +576,17 @@ TEST_F(Weapons, BombAtHalfThrottleBurstsAboutHalfAsFar)
         if (blasts.empty()) return 0.0;
         EXPECT_EQ(blasts[0]->BlastKind, bkBomb);
         EXPECT_EQ(blasts[0]->Z(), 1);
-        return blasts[0]->X + blasts[0]->Width / 2 - startCentre;
+        return std::hypot(blasts[0]->X + blasts[0]->Width / 2 - startX, blasts[0]->Y + blasts[0]->Height / 2 - startY);
     };
-    const double full = burstDistance(0.3f * 1.0f);
-    const double half = burstDistance(0.3f * 0.5f);
-    EXPECT_NEAR(full, 475, 10) << "about 450 pixels at top speed";
-    EXPECT_GT(half / full, 0.35);
-    EXPECT_LT(half / full, 0.65);
+    // 16 ms frames: 5 px a step at full throttle, 2 at half; at 315 degrees 4 and 1 on each axis.
+    struct Case { int heading; double full, ratio; };
+    for (const Case& c : {Case{0, 475, 0.4}, Case{315, 537, 0.25}}) {
+        const double dir = c.heading * std::numbers::pi / 180;
+        const double full = burstDistance(0.3f * 1.0f, dir);
+        const double half = burstDistance(0.3f * 0.5f, dir);
+        EXPECT_NEAR(full, c.full, 1) << c.heading << " degrees";
+        EXPECT_NEAR(half / full, c.ratio, 0.01) << c.heading << " degrees";
+    }
 }
 
 TEST_F(Weapons, BombStrikesNothingOnItsWay)

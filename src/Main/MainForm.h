@@ -66,7 +66,6 @@ public:
     std::string MissionFileName;       // CP932 path
     std::string ExeDir;                // the executable's folder, trailing separator
     std::string WriteDir;              // where written files go (ExeDir, or the user's data folder)
-    bool DifficultyClamped = false;    // the stored DIFFICULTY was outside 0..2 and was clamped
 
     // ---- Scene machine ----
     uint8_t Scene = scNone;
@@ -211,7 +210,6 @@ private:
     TMenuItem* MenuFile = nullptr;
 
     // Settings only the form reads.
-    std::string BriefedMissionFileName;   // the last mission whose briefing loaded
     std::string MusicFileName;         // the player's background music (CP932 path), empty = none
 
     // Mission timers of the end rules.

@@ -107,17 +107,10 @@ void TMainForm::StartBriefingScene()
 
     auto record = std::make_unique<MissionRecord>();
     if (!LoadMission(MissionFileName, *record, &Backend.Dialogs())) {
-        // Our choice: the box has been shown; the last mission that loaded is briefed again, so
-        // a bad user file never leaves a black screen. Without one the program ends.
-        if (BriefedMissionFileName.empty() || BriefedMissionFileName == MissionFileName) {
-            Backend.Terminate();
-            return;
-        }
-        MissionFileName = BriefedMissionFileName;
-        StartBriefingScene();
+        // The box has been shown; the briefing is not built from the failed record: the program ends.
+        Backend.Terminate();
         return;
     }
-    BriefedMissionFileName = MissionFileName;
     MarkCurrentMission();
 
     UnscrambleText(record->ReservedText);

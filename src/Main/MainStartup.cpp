@@ -123,9 +123,7 @@ void TMainForm::FormCreate()
         const int stored = IniReadInteger(SettingsPath(*this), "GAME", "DIFFICULTY", 0);
         // Our choice: a value outside 0..2 is clamped to the nearest valid one (a non-number
         // already reads as the default 0).
-        const int clamped = std::clamp(stored, 0, 2);
-        DifficultyClamped = clamped != stored;
-        Difficulty = static_cast<uint8_t>(clamped);
+        Difficulty = static_cast<uint8_t>(std::clamp(stored, 0, 2));
         ShowDifficulty();
         LoadOptions();
 

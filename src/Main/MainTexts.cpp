@@ -27,7 +27,6 @@ TMainTexts MakeTexts()
     t.MissionCreatedHead = Sjis(u8"オリジナルミッションを");
     t.MissionCreatedTail = Sjis(u8"として作成しました。");
     t.MusicNotPlayable = Sjis(u8"この音楽ファイルは再生できません：");
-    t.DifficultyClamped = Sjis(u8"movrak.ini の DIFFICULTY が範囲外のため補正しました：");
     t.ScoreLogUnwritable = Sjis(u8" に書き込めません");
     t.FormFace = Sjis(u8"ＭＳ Ｐゴシック");
     t.HudHp = Sjis(u8"ＨＰ: ");

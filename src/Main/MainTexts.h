@@ -16,7 +16,6 @@ struct TMainTexts {
     std::string MissionDone, ObjectiveLost;
     std::string MissionCreatedHead, MissionCreatedTail;
     std::string MusicNotPlayable;
-    std::string DifficultyClamped;
     std::string ScoreLogUnwritable; // "%s に書き込めません"
     std::string FormFace;           // "ＭＳ Ｐゴシック"
     std::string HudHp, HudSpeed, HudEvade, HudGuns, HudBombs, HudRockets, HudScore;
