@@ -32,7 +32,7 @@ public:
 
     uint8_t IsEnemy = 0;
     uint8_t IsGoal = 0;
-    TSubgoal Subgoals[kLastSubgoal + 1]{};
+    alignas(int32_t) TSubgoal Subgoals[kLastSubgoal + 1]{};   // the record packs it; the route is read in place
     int32_t SubgoalIndex = 0;
     int32_t State = usStart;
     TCourse Course{};
