@@ -3,13 +3,14 @@
 
 #include <cstdio>
 
+#include "platform/Cp932.h"
+
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kCut = "...";
 constexpr size_t kMaxDateTime = 64;
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // The pieces of text one after another: a printable character (one or two bytes) or an escape.
@@ -21,7 +22,7 @@ void ForEachPiece(std::string_view text, Emit emit)
         if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF)) {
             if (!emit(text.substr(i, 1))) return;
             ++i;
-        } else if (IsLead(c) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
+        } else if (IsCp932LeadByte(c) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
             if (!emit(text.substr(i, 2))) return;
             i += 2;
         } else {

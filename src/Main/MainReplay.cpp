@@ -37,7 +37,7 @@ std::string BareName(const std::string& cp932Path)
     size_t start = 0;
     for (size_t i = 0; i < cp932Path.size(); ++i) {
         const uint8_t c = uint8_t(cp932Path[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (IsCp932LeadByte(c)) {
             ++i;
             continue;
         }
@@ -73,7 +73,7 @@ std::string SafeNamePart(const std::string& cp932Name)
     std::string out;
     for (size_t i = 0; i < cp932Name.size(); ++i) {
         const uint8_t c = uint8_t(cp932Name[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (IsCp932LeadByte(c)) {
             if (i + 1 < cp932Name.size()) {
                 out += cp932Name.substr(i, 2);
                 ++i;
