@@ -297,10 +297,12 @@
       if (m) progress("data", Number(m[1]), Number(m[2]));
     },
     monitorRunDependencies: () => {},
-    // The program's own fetch, with progress for the bar.
+    // The program's own fetch, compiled while it arrives, with progress for the bar.
     instantiateWasm: (imports, receive) => {
       fetchWithProgress("movrak.wasm", (d, t) => progress("program", d, t))
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((response) => WebAssembly.instantiateStreaming
+          ? WebAssembly.instantiateStreaming(response, imports)
+          : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)))
         .then((result) => receive(result.instance, result.module))
         .catch((e) => fail("プログラムを読みこめませんでした（" + describe(e) + "）。ページを読みなおしてください。"));
       return {};
@@ -308,36 +310,29 @@
     onAbort: (what) => fail("ゲームが止まりました（" + what + "）。ページを読みなおしてください。"),
   };
 
+  // A response whose body reports its progress as it is read.
   async function fetchWithProgress(url, report) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ": HTTP " + response.status);
     // The length of what arrives decoded is unknown when the server compresses: estimate.
     const sent = Number(response.headers.get("Content-Length")) || 0;
-    const encoded = response.headers.get("Content-Encoding");
-    const total = encoded ? sent * 2.5 : sent;
-    if (!response.body || !response.body.getReader) {
-      const buffer = await response.arrayBuffer();
-      report(buffer.byteLength, buffer.byteLength);
-      return buffer;
-    }
-    const reader = response.body.getReader();
-    const chunks = [];
+    const total = response.headers.get("Content-Encoding") ? sent * 2.5 : sent;
+    if (!response.body || typeof TransformStream !== "function") return response;
     let got = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      got += value.length;
-      report(got, Math.max(total, got));
-    }
-    const bytes = new Uint8Array(got);
-    let at = 0;
-    for (const c of chunks) {
-      bytes.set(c, at);
-      at += c.length;
-    }
-    report(got, got);
-    return bytes.buffer;
+    const counting = new TransformStream({
+      transform(chunk, controller) {
+        got += chunk.length;
+        report(got, Math.max(total, got));
+        controller.enqueue(chunk);
+      },
+      flush() {
+        report(got, got);
+      },
+    });
+    return new Response(response.body.pipeThrough(counting), {
+      status: response.status,
+      headers: { "Content-Type": response.headers.get("Content-Type") || "application/wasm" },
+    });
   }
 
   window.addEventListener("error", (e) => {

@@ -80,8 +80,6 @@ public:
     // Where written files go when the executable's folder is not writable (with a trailing separator).
     virtual std::string UserDataDir() = 0;
 
-    // Whether the mission editor can be offered (its menu item is hidden otherwise).
-    virtual bool EditorAvailable() const { return true; }
     // A page is reloaded or closed at any moment, without the form's close: what the form keeps
     // for its end is written when it changes.
     virtual bool EndsWithoutClose() const { return false; }

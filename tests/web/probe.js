@@ -108,14 +108,30 @@
     return box;
   };
 
-  // The first picture with more than 16 colours is the briefing.
+  // A coarse look, cheap enough for every frame while waiting: every fourth pixel each way.
+  let small = null;
+  function coarse() {
+    const canvas = document.getElementById("canvas");
+    if (!canvas || !canvas.width || !canvas.height) return null;
+    if (!small) small = document.createElement("canvas");
+    small.width = Math.ceil(canvas.width / 4);
+    small.height = Math.ceil(canvas.height / 4);
+    const g = small.getContext("2d", { willReadFrequently: true });
+    g.imageSmoothingEnabled = false;
+    g.drawImage(canvas, 0, 0, small.width, small.height);
+    return g.getImageData(0, 0, small.width, small.height);
+  }
+
+  // The first picture with more than 16 colours is the briefing (the full picture confirms it).
   function watch() {
-    const img = probe.pixels();
-    if (img && colourCount(img, 17) > 16) {
+    const img = coarse();
+    if (img && colourCount(img, 17) > 16 && colourCount(probe.pixels(), 17) > 16) {
       probe.briefingAt = performance.now();
       return;
     }
-    requestAnimationFrameOriginal(watch);
+    // Reading a WebGL canvas back is slow: every 40 ms, not every frame, so the probe does not
+    // slow the program it times (the figure is up to 40 ms late).
+    setTimeout(watch, 40);
   }
 
   // A pass of the program runs from an animation frame to its next wait for one.
@@ -142,5 +158,5 @@
     return { count: p.length, perSecond: p.length / seconds, p50: at(0.5), p99: at(0.99), max: p.length ? p[p.length - 1] : 0 };
   };
 
-  requestAnimationFrameOriginal(watch);
+  setTimeout(watch, 40);
 })();

@@ -133,11 +133,6 @@ std::string TSdlBackend::UserDataDir()
     return FileNameForGame(dir);
 }
 
-bool TSdlBackend::EditorAvailable() const
-{
-    return !BrowserBuild();   // a page has no desktop to edit missions on
-}
-
 bool TSdlBackend::EndsWithoutClose() const
 {
     return BrowserBuild();

@@ -40,7 +40,6 @@ public:
     std::string UserDataDir() override;
     bool WritesToUserData() const override;
     void Run(TFormHost& form) override;
-    bool EditorAvailable() const override;
     bool EndsWithoutClose() const override;
     void Terminate() override { IsTerminated = true; }
     void ApplyOptions(const TPlatformOptions& options) override;

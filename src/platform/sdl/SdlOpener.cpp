@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Paths.h"
+#include "SdlBrowser.h"
 #include "SdlSystem.h"
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
@@ -62,6 +63,12 @@ void TSdlShell::OpenFileReported(const std::string& cp932Path, TDone done)
     const std::filesystem::path path = std::filesystem::absolute(FileNameToUtf8(cp932Path), ec);
     if (ec) {
         if (done) done(false);
+        return;
+    }
+    // A page has no desktop editor: the player gets the file as a download.
+    if (BrowserBuild()) {
+        BrowserOfferDownload(path.lexically_normal().string());
+        if (done) done(true);
         return;
     }
 #ifdef MOVRAK_SPAWN_OPENER
