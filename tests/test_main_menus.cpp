@@ -16,9 +16,11 @@ TEST(MainMenus, ItemsCaptionsShortCutsAndGroups)
     EXPECT_EQ(menu.Items[0]->Caption, Sjis(u8"ゲーム"));
     std::vector<std::string> names;
     for (auto& item : menu.Items[0]->Items) names.push_back(item->Name);
-    // The game's own items, and ours (the mission editor) beside the compiler's item.
+    // The game's own items, and ours: the mission editor beside the compiler's item, the replays
+    // beside the score log.
     EXPECT_EQ(names, (std::vector<std::string>{"N7", "N8", "N6", "Load1", "Load2", "Load3", "Load4", "Load5", "N9",
-                                               "N10", "N18", "MissionEditor", "N15", "N16", "N5", "GamePause", "EXit1"}));
+                                               "N10", "N18", "MissionEditor", "N15", "N16", "ReplayList", "N5", "GamePause",
+                                               "EXit1"}));
     struct Case { const char* name; const char8_t* caption; };
     for (auto c : {Case{"N7", u8"訓練：格闘戦"}, Case{"N8", u8"訓練：対地攻撃"}, Case{"Load1", u8"一、モヴラク南道封鎖"},
                    Case{"Load2", u8"二、二九二六高地救援"}, Case{"Load3", u8"三、空中補給阻止"},

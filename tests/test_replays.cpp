@@ -2,6 +2,8 @@
 #include "support/GameWorld.h"
 
 #include "Replay/ReplayFile.h"
+#include "platform/Paths.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -162,4 +164,43 @@ TEST(Replays, WatchingInTheWindowPutsTheViewersSettingsBackAndWritesNoScore)
     EXPECT_FALSE(fs::exists(g.Dir.File("scores.log")));
     ASSERT_FALSE(g.Backend.DialogsDev.MessageBoxes.empty());
     EXPECT_NE(Cp932ToUtf8(g.Backend.DialogsDev.MessageBoxes.back()).find("記録と違います"), std::string::npos);
+}
+
+TEST(Replays, TheReplayWindowListsNewestFirstAndPlaysTheChosenOne)
+{
+    TGame g;
+    g.Start();
+    g.Form->Replays.SaveToFolder = true;
+    g.StartMission();
+    g.Frames(20);
+    g.Backend.KeyDown(vkEsc);
+    g.Backend.KeyUp(vkEsc);
+    for (int f = 0; f < 400 && g.Form->Scene != 2; ++f) g.Frames(1);
+    ASSERT_FALSE(g.Form->Replays.LastSaved.empty());
+    // A damaged file beside it is listed as such, and refused with a message when chosen.
+    WriteAll(fs::path(FileNameToUtf8(g.Form->ReplayFolder())) / "0000-bad.mvr", "MVRPLAY\x1a rubbish");
+
+    ASSERT_TRUE(g.Backend.ClickMenu("ReplayList"));
+    TFormWindow& w = g.Form->ReplayWindow;
+    ASSERT_TRUE(w.Visible);
+    const TControl* table = w.Find("ReplayTable");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->Rows.size(), 2u);
+    EXPECT_EQ(Cp932ToUtf8(table->Rows[0][3]), "中止");          // the flown one first
+    EXPECT_EQ(Cp932ToUtf8(table->Rows[1][3]), "壊れています");
+
+    w.Choose("ReplayChoice", 1);
+    w.Click("PlayReplay");
+    EXPECT_FALSE(g.Form->Playing());
+    ASSERT_EQ(g.Backend.DialogsDev.MessageBoxes.size(), 1u);
+
+    g.Backend.ClickMenu("ReplayList");
+    w.Choose("ReplayChoice", 0);
+    w.Click("PlayReplay");
+    EXPECT_TRUE(g.Form->Playing());
+    EXPECT_FALSE(w.Visible);
+    EXPECT_EQ(g.Form->Scene, 4);
+    for (int f = 0; f < 2000 && g.Form->Playing(); ++f) g.Frames(1, 17);
+    EXPECT_FALSE(g.Form->Playing());
+    EXPECT_EQ(g.Backend.DialogsDev.MessageBoxes.size(), 1u) << "the playback matched its recording";
 }

@@ -5,6 +5,7 @@
 #include "DDUtls/DDUtls.h"
 #include "IniUnit/IniUnit.h"
 #include "Main/MainTexts.h"
+#include "platform/Cp932.h"
 #include "SpriteClasses/Player.h"
 
 TMainForm::TMainForm(TBackend& backend)
@@ -38,6 +39,8 @@ TMainForm::TMainForm(TBackend& backend)
     OpenDialog.FilterIndex = 1;
     MusicDialog.Filter = MainTexts().MusicFilter;
     MusicDialog.FilterIndex = 1;
+    ReplayDialog.Filter = Sjis(u8"雲翼記リプレイ|*.mvr");
+    ReplayDialog.FilterIndex = 1;
 
     DXTimer.SetClock(&Backend.Clock());
     DXTimer.SetInterval(0);

@@ -169,8 +169,8 @@ public:
     void ChangeOptions(const TGameOptions& next);
     void FormPadButton(int button, bool down) override;
     // The form's own windows (OptionsWindow.cpp, HelpWindow.cpp, ScoreWindow.cpp).
-    TFormWindow OptionsWindow, HelpWindow, ScoreWindow;
-    std::vector<TFormWindow*> FormWindows{&OptionsWindow, &HelpWindow, &ScoreWindow};
+    TFormWindow OptionsWindow, HelpWindow, ScoreWindow, ReplayWindow;
+    std::vector<TFormWindow*> FormWindows{&OptionsWindow, &HelpWindow, &ScoreWindow, &ReplayWindow};
     const std::vector<TFormWindow*>& Windows() override { return FormWindows; }
     void AddPlayerMenus();
     TQuestion AbortQuestion;
@@ -183,6 +183,18 @@ public:
     void BindPad(int action, int vk, int button);
     void OpenHelpWindow();
     void OpenScoreWindow();
+    // The replay list (ReplayWindow.cpp).
+    struct TReplayListEntry {
+        std::string Path;              // CP932
+        TReplayInfo Info;
+        bool Readable = false;
+        long long Time = 0;
+    };
+    std::vector<TReplayListEntry> ListReplays() const;
+    void OpenReplayWindow();
+    void PlayReplayFile(const std::string& cp932Path);
+    std::vector<TReplayListEntry> ReplayListed;
+    TOpenDialogModel ReplayDialog;     // the open dialog for a replay file from anywhere
     void AddEndTextScores(bool success);
     void NoteBestBeforeSuccess();
     std::optional<int> PreviousBest;   // the best score of the mission just won, before it

@@ -58,6 +58,7 @@ void TMainForm::BuildMenus()
     editor.Visible = Backend.Shell().CanStartPrograms();
     game.Add("N15", "-");
     game.Add("N16", t.N16).OnClick = handler(&TMainForm::N16Click);
+    game.Add("ReplayList", Sjis(u8"リプレイを見る…")).OnClick = handler(&TMainForm::OpenReplayWindow);
     game.Add("N5", "-");
     TMenuItem& pause = game.Add("GamePause", "Pause");
     pause.Visible = false;
