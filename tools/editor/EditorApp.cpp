@@ -2,8 +2,8 @@
 //
 // Place units on the map, draw their routes, check the mission and test-fly it at once. The
 // model (EditorModel) holds the script; this file is the window: SDL2, SDL_Renderer and Dear ImGui.
-// --do runs commands after start-up, separated by ';' (open PATH, select SECTION, move X Y, undo,
-// redo, save PATH, quit), so scripts and tests can drive the editor without a mouse.
+// --do runs commands after start-up, separated by ';' (open PATH, select SECTION, zoom Z, move X Y,
+// undo, redo, save PATH, quit), so scripts and tests can drive the editor without a mouse.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -850,7 +850,20 @@ void TEditorApp::RunCommands()
         std::getline(words, rest);
         while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
         if (verb == "open") Open(rest);
-        else if (verb == "select") Selection = {rest};
+        else if (verb == "select") {
+            Selection = {rest};
+            if (const TEditorItem* item = Model->Find(rest)) {
+                Camera.CenterX = item->X;
+                Camera.CenterY = item->Y;
+            }
+        } else if (verb == "zoom") {
+            double z = 0;
+            std::istringstream(rest) >> z;
+            if (z > 0) {
+                Camera.Zoom = std::clamp(z, 0.03, 4.0);
+                CameraPlaced = true;
+            }
+        }
         else if (verb == "move" && !Selection.empty()) {
             int x = 0, y = 0;
             std::istringstream(rest) >> x >> y;
