@@ -10,6 +10,7 @@
 #include "EditorModel.h"
 #include "Level/Mission.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,20 +24,9 @@ TBuildContext Context()
 std::string Bytes(const MissionRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 
 struct TScratch {
-    TScratch()
-    {
-        Path = fs::temp_directory_path() / ("movrak-editor-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Path);
-        fs::create_directories(Path);
-    }
-    ~TScratch()
-    {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    fs::path Path;
+    TTempDir Folder{"movrak-editor"};
+    std::string File(const std::string& name) const { return Folder.File(name); }
+    const fs::path Path = Folder.Path();
 };
 
 }  // namespace

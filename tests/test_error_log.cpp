@@ -9,6 +9,7 @@
 
 #include "Main/ErrorLog.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -60,14 +61,13 @@ TEST(ErrorLog, LongMessagesAreCutOnACharacterBoundaryToFit512Bytes)
 
 TEST(ErrorLog, APieceStartsOnANewLineAfterALineCutShort)
 {
-    const fs::path path = fs::temp_directory_path() / ("movrak_errorlog_" + std::to_string(::getpid()));
-    fs::remove(path);
+    const TTempDir dir("movrak_errorlog");
+    const fs::path path = dir.Path() / "ERRORS.LOG";
     EXPECT_EQ(ErrorLogPiece(path.string(), "m", "t"), "m (t)\r\n");   // no log yet
     std::ofstream(path, std::ios::binary) << "whole\r\n";
     EXPECT_EQ(ErrorLogPiece(path.string(), "m", "t"), "m (t)\r\n");
     std::ofstream(path, std::ios::binary) << "whole\r\ncut sh";
     EXPECT_EQ(ErrorLogPiece(path.string(), "m", "t"), "\r\nm (t)\r\n");
-    fs::remove(path);
 }
 
 }  // namespace

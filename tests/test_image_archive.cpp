@@ -7,16 +7,17 @@
 #include <unistd.h>
 
 #include "platform/ImageArchive.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// One folder for the whole run, removed at its end.
 fs::path TempFile(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("movrak_archive_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    static const TTempDir dir("movrak_archive");
+    return dir.Path() / name;
 }
 
 TImageArchive Sample()

@@ -233,8 +233,8 @@ TEST(MainStartup, ErrorLogLinesAreAppendedAndEarlierBytesStayAsTheyWere)
 TEST(MainStartup, DateAndTimeOfAnyLocaleAreWrittenInCp932)
 {
     // A Japanese EUC-JP locale of our own, built from the system's locale sources.
-    const fs::path locales = fs::temp_directory_path() / ("movrak_locales_" + std::to_string(::getpid()));
-    fs::create_directories(locales);
+    const TTempDir folder("movrak_locales");
+    const fs::path& locales = folder.Path();
     const std::string build = "localedef -i ja_JP -f EUC-JP " + (locales / "ja_JP.EUC-JP").string() + " >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef or the ja_JP locale sources are missing";
     const char* oldPath = std::getenv("LOCPATH");
@@ -249,7 +249,6 @@ TEST(MainStartup, DateAndTimeOfAnyLocaleAreWrittenInCp932)
     std::setlocale(LC_TIME, oldLocale.c_str());
     if (oldPath) ::setenv("LOCPATH", restorePath.c_str(), 1);
     else ::unsetenv("LOCPATH");
-    fs::remove_all(locales);
     ASSERT_TRUE(set);
     // The locale's short date and long time, as CP932 text.
     EXPECT_EQ(text, Sjis(u8"2026年12月18日 12時00分00秒")) << Cp932ToUtf8(text);

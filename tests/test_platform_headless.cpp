@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/WaveData.h"
 #include "platform/headless/Headless.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST(HeadlessShell, OpensOnlyWebAddresses)
 
 TEST(HeadlessMusic, PlaysOnlyReadableSoundFiles)
 {
-    auto dir = std::filesystem::temp_directory_path() / "movrak_music_test";
-    std::filesystem::create_directories(dir);
+    const TTempDir folder("movrak_music");
+    const fs::path& dir = folder.Path();
     std::ofstream(dir / "song.OGG") << "x";
     std::ofstream(dir / "notes.txt") << "x";
     THeadlessMusic music;

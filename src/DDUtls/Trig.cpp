@@ -1,7 +1,7 @@
 // Cosine, sine and arc tangent of our own. Nothing here calls the C library: the arguments are
 // reduced exactly enough with error-free transformations (no fused multiply-add: the game is built
 // with -ffp-contract=off), then short Taylor polynomials finish the job. The constants are the
-// roundings of pi/2, 2/pi and atan(k/16) to the precision noted beside them.
+// roundings of pi/2, 2/pi and atan(k/16) noted beside them (scripts/trig-constants.py prints them).
 #include "DDUtls/Trig.h"
 
 #include <cstdint>
