@@ -23,7 +23,7 @@ public:
     int32_t WatchIndex = 0;
     int32_t SpawnLimit = 5;
     int32_t SpawnTimer = 2000;
-    TSubgoal Subgoals[101]{};
+    alignas(int32_t) TSubgoal Subgoals[101]{};   // the record packs it; the route is read in place
     uint8_t IsGoal = 0;
     uint8_t IsEnemy = 1;
 protected:
