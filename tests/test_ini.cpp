@@ -259,6 +259,19 @@ TEST_F(IniTest, TextReadOnceFollowsTheSameRules)
                                               "12:other.", "13:other.v", "14:GAME.*", "15:GAME.late*"}));
 }
 
+// A writer killed between writing its temporary file and the rename leaves that file; the next
+// write of the settings (which holds the lock, so no other writer is busy) removes it.
+TEST_F(IniTest, TemporaryFilesOfAKilledWriterAreRemovedByTheNextWrite)
+{
+    Write("[A]\r\nx=1\r\n");
+    std::ofstream(Path + ".tmp4242-7", std::ios::binary) << "[A]\r\nx=half";
+    std::ofstream(Dir / "other.ini.tmp1-1", std::ios::binary) << "not ours";
+    IniWriteString(Path, "A", "y", "2");
+    EXPECT_EQ(Read(), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_FALSE(fs::exists(Path + ".tmp4242-7"));
+    EXPECT_TRUE(fs::exists(Dir / "other.ini.tmp1-1"));
+}
+
 // Two writers at once (two copies of the game) keep both their keys, and the file stays whole.
 TEST_F(IniTest, WritersAtTheSameTimeKeepEveryKey)
 {

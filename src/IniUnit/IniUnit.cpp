@@ -215,6 +215,23 @@ private:
 #endif
 };
 
+// Temporary files of this target left by a writer that was killed before its rename. Only called
+// with the lock held: every other writer's temporary file lives only while it holds the lock.
+void RemoveStaleTemporaries(const std::string& nativeTarget)
+{
+    const std::filesystem::path target(nativeTarget);
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::error_code ec;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+}
+
 // A name beside the target that no other write uses: the process and a count of its writes.
 std::string TemporaryNameFor(const std::string& nativeTarget)
 {
@@ -394,6 +411,15 @@ bool TIniText::ReadBool(std::string_view section, std::string_view ident, bool d
     return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
+int TIniText::LineOf(std::string_view section, std::string_view ident) const
+{
+    auto s = Sections.find(AsciiUpper(section));
+    if (s == Sections.end()) return 0;
+    if (ident.empty()) return static_cast<int>(s->second.Line) + 1;
+    auto k = s->second.Keys.find(AsciiUpper(ident));
+    return k == s->second.Keys.end() ? 0 : static_cast<int>(k->second) + 1;
+}
+
 std::vector<TIniText::TEntry> TIniText::Entries() const
 {
     std::vector<TEntry> entries;
@@ -443,6 +469,7 @@ void IniWriteString(const std::string& fileName, const std::string& section, con
     // take turns across the read, the change and the replace.
     const TWriteLock lock(FileSystemPath(path));
     if (!lock.Locked) throw CannotWriteError(path);
+    RemoveStaleTemporaries(FileSystemPath(path));
     std::string text;
     std::error_code ec;
     if (!ReadWholeFile(path, text) && std::filesystem::exists(FileSystemPath(path), ec)) {

@@ -55,6 +55,9 @@ public:
     std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
     int ReadInteger(std::string_view section, std::string_view ident, int def) const;
     bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
+    // The 1-based line of the key that a look-up reads (of the section's header when ident is
+    // empty), or 0 when there is none.
+    int LineOf(std::string_view section, std::string_view ident = {}) const;
 
     // Every section line and key line as written, for checks of what a file holds.
     struct TEntry {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -300,27 +299,6 @@ private:
     std::vector<TItem> Items;
 };
 
-// Where each section and key of the script stands (the first of each name: the one that is read).
-class TScriptPlaces {
-public:
-    explicit TScriptPlaces(const TIniText& file)
-    {
-        for (const TIniText::TEntry& e : file.Entries()) {
-            if (!e.FirstOfItsName) continue;
-            Places.emplace(AsciiUpper(e.Section) + "\n" + AsciiUpper(e.Key), e.LineNumber);
-        }
-    }
-    // The line of the section (key empty) or of its key, or 0 when the script does not hold it.
-    int Line(const std::string& section, const std::string& key = "") const
-    {
-        auto it = Places.find(AsciiUpper(section) + "\n" + AsciiUpper(key));
-        return it == Places.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, int> Places;
-};
-
 // The unit number of a section named exactly as the compiler asks for it ("UNIT0".."UNIT999", letter
 // case aside), or -1.
 int UnitNumberOf(const std::string& upperName)
@@ -387,13 +365,13 @@ void WarnAboutTheLayout(const TIniText& file, TWarnings& warnings)
     }
 }
 
-void CompileUnit(const TScript& script, const TScriptPlaces& places, const std::string& section,
+void CompileUnit(const TScript& script, const TIniText& places, const std::string& section,
                  const std::string& keyword, int& wingmen, TUnitEntry& unit, TWarnings& warnings)
 {
     unit.IsEnemy = 1;
     unit.Kind = UnitKindOfKeyword(keyword);
     if (unit.Kind == ukNone) {
-        warnings.Add(places.Line(section, "KIND"),
+        warnings.Add(places.LineOf(section, "KIND"),
                      Message(u8"[%1] の KIND=%2 は知らない種類です。このユニットは現れません。", section, keyword));
     }
     if (unit.Kind == ukWmHayabusa) {
@@ -402,7 +380,7 @@ void CompileUnit(const TScript& script, const TScriptPlaces& places, const std::
             ++wingmen;
         } else {
             unit.Kind = ukP40;   // kept: the seventh and later wingmen fly for the enemy
-            warnings.Add(places.Line(section, "KIND"),
+            warnings.Add(places.LineOf(section, "KIND"),
                          Message(u8"[%1] は7機目以降の僚機です。僚機は6機までなので、敵の P40 になります。", section));
         }
     }
@@ -417,7 +395,7 @@ void CompileUnit(const TScript& script, const TScriptPlaces& places, const std::
         subgoal.Y = script.Integer(section, key + "_Y", 4500);
         for (const auto& [axis, value] : {std::pair{"_X", subgoal.X}, std::pair{"_Y", subgoal.Y}}) {
             if (value >= kRouteMin && value <= kRouteMax) continue;
-            warnings.Add(places.Line(section, key + axis),
+            warnings.Add(places.LineOf(section, key + axis),
                          Message(u8"[%1] の %2 は地図の外です（%3）。",
                                  section, key + axis + "=" + std::to_string(value),
                                  std::to_string(kRouteMin) + ".." + std::to_string(kRouteMax)));
@@ -431,7 +409,7 @@ void CompileUnit(const TScript& script, const TScriptPlaces& places, const std::
 bool CompileText(const TScript& script, MissionRecord& record, TDialogs* dialogs, TWarnings& warnings)
 {
     static const std::string kGeneral = "GENERAL";
-    const TScriptPlaces places(script.File());
+    const TIniText& places = script.File();
 
     SetMissionDefaults(record);
 
@@ -480,8 +458,8 @@ bool CompileText(const TScript& script, MissionRecord& record, TDialogs* dialogs
     const std::string end = "UNIT" + std::to_string(n);
     for (int m = n + 1; m <= kMaxUnitSection; ++m) {
         const std::string section = "UNIT" + std::to_string(m);
-        if (const int line = places.Line(section)) {
-            warnings.Add(line, places.Line(end)
+        if (const int line = places.LineOf(section)) {
+            warnings.Add(line, places.LineOf(end)
                                    ? Message(u8"[%1] は読まれません。ユニットの一覧は [%2] の KIND=NONE で終わっています。", section, end)
                                    : Message(u8"[%1] は読まれません。[%2] がないため、ユニットの一覧はそこで終わっています。", section, end));
         }
@@ -505,7 +483,7 @@ void CompileUnitSection(const std::string& scriptPath, const std::string& sectio
     const std::string path = IniPath(scriptPath);
     std::string encoding;
     const TScript script(DecodeScript(path, ReadScriptBytes(path), encoding));
-    const TScriptPlaces places(script.File());
+    const TIniText& places = script.File();
     TWarnings unused;   // the builder checks its sources itself
     CompileUnit(script, places, section, script.Text(section, "KIND", "NONE"), wingmen, unit, unused);
 }

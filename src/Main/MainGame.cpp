@@ -213,9 +213,9 @@ void TMainForm::WriteSuccessRecord()
 void TMainForm::AppendScoreLog(const std::string& line)
 {
     const std::string path = WritePath("scores.log");
-    std::ofstream f(NativePath(path), std::ios::binary | std::ios::app);
-    if (!f) throw EGameError(path + MainTexts().ScoreLogUnwritable);
-    f << line << "\r\n";
-    f.flush();
-    if (!f) throw EGameError(path + MainTexts().ScoreLogUnwritable);
+    try {
+        AppendFileContents(path, line + "\r\n");   // one write: a kill leaves no half line
+    } catch (const EGameError&) {
+        throw EGameError(path + MainTexts().ScoreLogUnwritable);
+    }
 }

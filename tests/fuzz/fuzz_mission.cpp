@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMissionFrames = 300;
+constexpr int kMissionFrames = 500;
 constexpr int kMaxFramesToTheBriefing = 2000;   // the end text, its fade and a slow abort
 constexpr int kEscapeKey = 27;
 constexpr uint8_t kBriefingScene = 2;
