@@ -2,7 +2,8 @@
 # Kills the game's writes at random moments: for each kind of write (settings, score log, error log,
 # compiled mission, replay) the write probe runs in a folder of its own and gets a kill -9 after a
 # random 1..200 ms, KILLS times (default 100); after every kill the file must hold the old or the
-# new contents, whole. Prints one line per kind; exits 1 when anything was lost.
+# new contents, whole (the error log, which is appended to, every line written before, and at most
+# the killed line cut). Prints one line per kind; exits 1 when anything was lost.
 #   bench/kill_writes.sh [KILLS] [BUILD]
 set -e
 kills=${1:-100}
@@ -26,11 +27,12 @@ for kind in settings scores errors mission replay; do
         sleep "$(printf '0.%03d' "$ms")"
         kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
-        if ! "$probe" check "$kind" "$dir" "$seed"; then bad=$((bad + 1)); fi
+        if ! "$probe" check "$kind" "$dir" "$seed" > "$work/check.txt"; then bad=$((bad + 1)); fi
         i=$((i + 1))
     done
     leftovers=$(find "$dir" -name '*.tmp*' | wc -l)
-    echo "$kind: $kills kills, $bad left the file cut or lost, $leftovers temporary files left behind"
+    cut=$(sed -n 's/^cut //p' "$work/check.txt")
+    echo "$kind: $kills kills, $bad lost a line or left the file cut, ${cut:-0} killed lines left cut in an appended log, $leftovers temporary files left behind"
     lost=$((lost + bad))
 done
 [ "$lost" -eq 0 ]

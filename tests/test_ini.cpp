@@ -295,3 +295,31 @@ TEST_F(IniTest, WritersAtTheSameTimeKeepEveryKey)
 }
 
 }  // namespace
+
+namespace {
+
+// The score log is written whole each time, under its lock: writers at once keep every line, and a
+// line that an older program left without its end is ended first.
+TEST_F(IniTest, LinesAddedToASmallFileAreKeptWholeByEveryWriter)
+{
+    Write("old line\r\ncut sh");
+    constexpr int kWriters = 3, kLinesEach = 20;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([this, w] {
+            for (int k = 0; k < kLinesEach; ++k) AddLineToFile(Path, "w" + std::to_string(w) + "," + std::to_string(k) + "\r\n");
+        });
+    for (std::thread& t : writers) t.join();
+    const std::string text = Read();
+    EXPECT_EQ(text.rfind("old line\r\ncut sh\r\n", 0), 0u);
+    for (int w = 0; w < kWriters; ++w) {
+        size_t at = 0;
+        for (int k = 0; k < kLinesEach; ++k) {   // each writer's lines, in its order
+            at = text.find("\r\nw" + std::to_string(w) + "," + std::to_string(k) + "\r\n", at);
+            ASSERT_NE(at, std::string::npos) << w << " " << k;
+        }
+    }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + kWriters * kLinesEach);
+}
+
+}  // namespace

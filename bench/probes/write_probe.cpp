@@ -54,26 +54,33 @@ const char* FileOf(const std::string& kind)
     return nullptr;
 }
 
-// Every line ends in CR LF and reads "<text>,<n>" or "<text> (<n>)" with n counting up from 0.
-bool WholeLog(const std::string& text, std::string& why)
+// Every line ends in CR LF and reads "<text>,<n>" (scores) or "<text> (<n>)" (errors) with n counting
+// up from 0. In the error log, which is appended to, a line cut by a kill may stand among them (and
+// last, without its end); *cut counts those.
+bool WholeLog(const std::string& text, bool appended, int* cut, std::string& why)
 {
     long expected = 0;
     size_t pos = 0;
+    *cut = 0;
     while (pos < text.size()) {
-        const size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) {
-            why = "a line without its end at byte " + std::to_string(pos);
-            return false;
-        }
+        size_t end = text.find("\r\n", pos);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = text.size();
         const std::string line = text.substr(pos, end - pos);
+        const bool errorLine = line.rfind("probe error (", 0) == 0 && !line.empty() && line.back() == ')';
+        const bool scoreLine = line.rfind("2026/12/18 12:00:00,PROBE.MIS,", 0) == 0;
         const size_t digits = line.find_last_not_of("0123456789)") + 1;
-        const long n = std::strtol(line.c_str() + digits, nullptr, 10);
-        if (n != expected) {
-            why = "line " + std::to_string(expected) + " reads " + line;
+        const bool whole = ended && (appended ? errorLine : scoreLine) && digits < line.size() &&
+                           std::strtol(line.c_str() + digits, nullptr, 10) == expected;
+        if (whole) {
+            ++expected;
+        } else if (appended && (!ended || line.size() < 20)) {
+            ++*cut;
+        } else {
+            why = "after line " + std::to_string(expected) + ": " + line;
             return false;
         }
-        ++expected;
-        pos = end + 2;
+        pos = ended ? end + 2 : end;
     }
     return true;
 }
@@ -94,7 +101,9 @@ int Check(const std::string& kind, const std::string& dir, const std::string& se
         if (!whole) why = "keys lost below the count " + std::to_string(count);
         whole = whole && !bytes.empty() && bytes.back() == '\n';
     } else if (kind == "scores" || kind == "errors") {
-        whole = WholeLog(bytes, why);
+        int cut = 0;
+        whole = WholeLog(bytes, kind == "errors", &cut, why);
+        if (cut > 0) std::printf("cut %d\n", cut);
     } else if (kind == "mission") {
         whole = bytes == std::string(reinterpret_cast<const char*>(Mission(1).get()), sizeof(MissionRecord)) ||
                 bytes == std::string(reinterpret_cast<const char*>(Mission(2).get()), sizeof(MissionRecord));
@@ -126,7 +135,7 @@ int Check(const std::string& kind, const std::string& dir, const std::string& se
         const std::string old = ReadAll(path);
         for (size_t at = old.find("\r\n"); at != std::string::npos; at = old.find("\r\n", at + 2)) ++n;
         for (;; ++n) {
-            if (kind == "scores") AppendFileContents(path, "2026/12/18 12:00:00,PROBE.MIS," + std::to_string(n) + "\r\n");
+            if (kind == "scores") AddLineToFile(path, "2026/12/18 12:00:00,PROBE.MIS," + std::to_string(n) + "\r\n");
             else AppendFileContents(path, ErrorLogPiece(path, "probe error", std::to_string(n)));
         }
     }

@@ -368,6 +368,20 @@ void AppendFileContents(const std::string& path, std::string_view contents)
     if (!ok) throw CannotWriteError(path);
 }
 
+void AddLineToFile(const std::string& path, std::string_view line)
+{
+    const std::string native = FileSystemPath(path);
+    const TWriteLock lock(native);
+    if (!lock.Locked) throw CannotWriteError(path);
+    RemoveStaleTemporaries(native);
+    std::string text;
+    std::error_code ec;
+    if (!ReadWholeFile(path, text) && std::filesystem::exists(native, ec)) throw CannotWriteError(path);
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    text += line;
+    ReplaceFileContents(path, text);
+}
+
 TIniText::TIniText(std::string text) : Text(std::move(text)), Lines(SplitLines(Text))
 {
     std::string current;   // upper-cased name of the section the lines belong to, when it is the first of its name

@@ -30,9 +30,15 @@ bool ParseIniInteger(std::string_view text, int& value);
 // Replaces the file's contents safely (a new file of its own name beside it, then renamed over the
 // old one). Raises EGameError("%s に書き込めません") with the path when that fails; the old file then stays.
 void ReplaceFileContents(const std::string& path, std::string_view contents);
-// Appends one piece in a single write, so a kill leaves the file as it was or with the whole piece.
+// Appends one piece in a single write (for a file too big to write again, the error log). A kill
+// inside a write that crosses a page of the file can leave that piece cut; what was there stays.
 // Raises EGameError("%s に書き込めません") with the path when that fails.
 void AppendFileContents(const std::string& path, std::string_view contents);
+// Adds a line (its line break included) to a small file, the score log: under the file's lock the
+// whole new file is written beside it and replaces it, so a kill leaves the old or the new file,
+// whole, and two copies of the game keep both lines. A last line left without its line break (by
+// an older program that died while writing) is ended first. Raises EGameError("%s に書き込めません").
+void AddLineToFile(const std::string& path, std::string_view line);
 
 // One line of a profile file, as byte offsets into its whole text.
 struct TIniLine {

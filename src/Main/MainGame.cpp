@@ -214,7 +214,7 @@ void TMainForm::AppendScoreLog(const std::string& line)
 {
     const std::string path = WritePath("scores.log");
     try {
-        AppendFileContents(path, line + "\r\n");   // one write: a kill leaves no half line
+        AddLineToFile(path, line + "\r\n");   // a kill leaves the old or the new log, whole
     } catch (const EGameError&) {
         throw EGameError(path + MainTexts().ScoreLogUnwritable);
     }
