@@ -82,7 +82,7 @@ TEST(EndText, ShowsTheScoreAndOnSuccessTheBestAndANewBest)
         game.Dir.Save("mine.mis", *SmallMission("mine"));
         game.Start();
         game.StartMission("mine.mis");
-        for (int i = 0; i < 2000 && game.Form->Scene != 5; ++i) game.Frames(1);
+        for (int i = 0; i < 2000 && game.Form->Scene != scSuccess; ++i) game.Frames(1);
         ASSERT_EQ(game.Form->Scene, 5);
         game.Frames(5);
         EXPECT_EQ(EndTexts(game), c.want) << c.log << c.options;

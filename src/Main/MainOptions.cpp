@@ -68,7 +68,7 @@ void TMainForm::MarkCurrentMission()
 // The window's front end asks 作戦中止？ before it hands Esc on, in a mission and with the option on.
 const TQuestion* TMainForm::EscQuestion()
 {
-    if (Scene != 4 || !Options.ConfirmAbort || Playing()) return nullptr;
+    if (Scene != scMission || !Options.ConfirmAbort || Playing()) return nullptr;
     if (AbortQuestion.Text.empty()) AbortQuestion = TQuestion{Sjis(u8"作戦中止？"), Sjis(u8"はい"), Sjis(u8"いいえ")};
     return &AbortQuestion;
 }

@@ -7,7 +7,6 @@ namespace {
 
 using TKind = TControl::TKind;
 
-constexpr int vkBackspace = 8;
 constexpr float kActionColumn = 0, kKey1Column = 190, kKey2Column = 290, kPadColumn = 390, kFieldWidth = 90;
 
 std::string KeyFieldName(int action, int slot)
@@ -178,7 +177,7 @@ void TMainForm::BindKey(int action, int slot, int vk, int pad)
     if (vk == 0) return;   // a pad button on a key's field: nothing
     TGameOptions next = Options;
     int& key = next.Bindings[static_cast<size_t>(action)].Keys[slot];
-    if (vk == vkBackspace) {
+    if (vk == vkBack) {
         key = 0;
     } else if (ReservedKey(vk)) {
         message.Caption = Sjis(u8"このキーは割り当てられません：") + KeyName(vk);
@@ -200,7 +199,7 @@ void TMainForm::BindPad(int action, int vk, int button)
     message.Caption.clear();
     TGameOptions next = Options;
     int& pad = next.Bindings[static_cast<size_t>(action)].Pad;
-    if (button == 0 && vk == vkBackspace) {
+    if (button == 0 && vk == vkBack) {
         pad = 0;
     } else if (button == 0) {
         message.Caption = Sjis(u8"パッドのボタンを押してください。");

@@ -22,8 +22,7 @@ struct TRawInput {
 // switch between window and full screen, not the rocket key of the keyboard assignment.
 inline bool CountsAsHeld(int vk, bool altDown)
 {
-    constexpr int kEnter = 13;
-    return !(altDown && vk == kEnter);
+    return !(altDown && vk == vkEnter);
 }
 
 class TInputDevice {

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kMissionFrames = 500;
 constexpr int kMaxFramesToTheBriefing = 2000;   // the end text, its fade and a slow abort
-constexpr int kEscapeKey = 27;
-constexpr uint8_t kBriefingScene = 2;
-constexpr uint8_t kMissionScene = 4;
 const char kExternalMissionItem[] = "N10";
 
 class TMissionRunner {
@@ -44,9 +41,9 @@ public:
         backend.ClickMenu(kExternalMissionItem);
         // A file that does not load leaves the previous mission in the briefing: nothing to fly.
         const bool loaded = backend.DialogsDev.MessageBoxes.empty() && form.MissionFileName == path;
-        if (loaded && form.Scene == kBriefingScene) backend.ClickButton(form.PanelModel.SpeedButton1);
+        if (loaded && form.Scene == scBriefing) backend.ClickButton(form.PanelModel.SpeedButton1);
         int flown = 0;
-        for (; flown < kMissionFrames && form.Scene == kMissionScene && !Session->Stopped(); ++flown)
+        for (; flown < kMissionFrames && form.Scene == scMission && !Session->Stopped(); ++flown)
             if (!Session->RunFrame()) break;
         if (std::getenv("MOVRAK_FUZZ_VERBOSE")) std::fprintf(stderr, "loaded %d, flew %d frames\n", loaded, flown);
         BackToTheBriefing();
@@ -70,13 +67,13 @@ private:
     void BackToTheBriefing()
     {
         TMainForm& form = Session->Form();
-        if (form.Scene == kMissionScene) {
-            Session->KeyDown(kEscapeKey);
-            Session->KeyUp(kEscapeKey);
+        if (form.Scene == scMission) {
+            Session->KeyDown(vkEsc);
+            Session->KeyUp(vkEsc);
         }
-        for (int f = 0; f < kMaxFramesToTheBriefing && form.Scene != kBriefingScene && !Session->Stopped(); ++f)
+        for (int f = 0; f < kMaxFramesToTheBriefing && form.Scene != scBriefing && !Session->Stopped(); ++f)
             if (!Session->RunFrame()) break;
-        fuzz::Check(Session->Stopped() || form.Scene == kBriefingScene, "the game did not come back to the briefing");
+        fuzz::Check(Session->Stopped() || form.Scene == scBriefing, "the game did not come back to the briefing");
     }
 
     // The headless devices keep what they were asked; a long run must not grow with it.

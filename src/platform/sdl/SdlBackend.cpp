@@ -278,8 +278,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
     if (vk > 0 && (!down || CountsAsHeld(vk, (key.keysym.mod & KMOD_ALT) != 0))) Raw.KeyHeld[vk] = down;
     if (modal || !Form) return;
     // A lone Alt (pressed and released with no other key) or F10 opens the menu bar.
-    constexpr int kAlt = 18, kF10 = 0x79, kEsc = 27;
-    if (physical == kAlt) {
+    if (physical == vkAlt) {
         if (down && !key.repeat) AltAlone = true;
         else if (!down && AltAlone && !GuiDev.MenuOpen() && !FormWindowOpen()) OpenMenuBar = true;
     } else if (down) {
@@ -287,7 +286,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
     }
     if (GuiDev.MenuOpen()) {
         // An open menu takes the keyboard, as the menu loop does; Esc closes it.
-        if (down && physical == kEsc) CloseMenus = true;
+        if (down && physical == vkEsc) CloseMenus = true;
         return;
     }
     if (TFormWindow* window = TopFormWindow()) {
@@ -295,7 +294,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
         // Esc closes the window, the rest is the widgets' (arrows, Tab, Enter, Space).
         if (!down || key.repeat) return;
         if (window->ListeningField()) Guarded([&] { window->PressKey(physical, 0); });
-        else if (physical == kEsc) Guarded([&] { window->Close(); });
+        else if (physical == vkEsc) Guarded([&] { window->Close(); });
         return;
     }
     if (GuiDev.WantsTextInput()) return;
@@ -305,7 +304,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
         if (vk > 0) Guarded([&] { Form->FormKeyUp(vk, shift); });
         return;
     }
-    if (physical == kF10 && !shift.Alt && !shift.Ctrl && !shift.Shift && VideoDev.MenuShown()) {
+    if (physical == vkF10 && !shift.Alt && !shift.Ctrl && !shift.Shift && VideoDev.MenuShown()) {
         OpenMenuBar = true;
         return;
     }
@@ -326,8 +325,7 @@ void TSdlBackend::HandleKey(const SDL_KeyboardEvent& key, bool modal)
 // gets the Esc when the player answers はい, exactly as it would have got it at once.
 void TSdlBackend::KeyDownToForm(int vk, TShiftState shift, bool repeat)
 {
-    constexpr int kEsc = 27;
-    const TQuestion* question = vk == kEsc ? Form->EscQuestion() : nullptr;
+    const TQuestion* question = vk == vkEsc ? Form->EscQuestion() : nullptr;
     if (!question) {
         Guarded([&] { Form->FormKeyDown(vk, shift); });
         return;
