@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/ImageList.h"
@@ -136,5 +137,24 @@ void BM_SpriteFrame500(benchmark::State& state)
         benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SpriteFrame500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// Loading the game's picture archive as start-up does: every picture decoded and checked.
+void BM_LoadImageArchive(benchmark::State& state)
+{
+    const std::string path = std::string(MOVRAK_GAME_DIR) + "/img.dat";
+    size_t pictures = 0;
+    for (auto _ : state) {
+        TImageList list;
+        list.LoadFromFile(path);
+        pictures = static_cast<size_t>(list.Count());
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+BENCHMARK(BM_LoadImageArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

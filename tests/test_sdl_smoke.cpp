@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <unistd.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,46 @@ TEST(SdlBackend, AStillPictureIsPresentedOnceUntilSomethingChanges)
         EXPECT_EQ(backend.Video().PresentCount() - before, step.presents) << step.what;
         before = backend.Video().PresentCount();
     }
+}
+
+TEST(SdlBackend, TheWidgetFontHoldsTheGlyphsOfTheTextsShownAndNoOthers)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    backend.Display().Initialize();
+    struct Seen { bool noted, inFont; };
+    auto seen = [&](char32_t c) {
+        const ImFontGlyph* glyph = ImGui::GetFont()->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        return Seen{backend.Gui().HasGlyph(c), glyph != nullptr};
+    };
+    std::vector<Seen> panel, never, boxBefore, boxAfter;
+    int frames = 0;
+    form.FrameTimer.OnTimer = [&](int32_t) {
+        backend.Display().Flip();
+        if (++frames == 3) {
+            for (char32_t c : {U'★', U'①', U'Ⅱ', U'※', U'補', U'ゲ'}) panel.push_back(seen(c));
+            never.push_back(seen(U'鬱'));
+            boxBefore.push_back(seen(U'鬱'));
+            backend.OnModalPass = [](int pass) {
+                if (pass == 3) {
+                    PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+                    PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+                }
+            };
+            backend.Dialogs().MessageBox(Sjis(u8"鬱蒼とした森"), "");
+            boxAfter.push_back(seen(U'鬱'));
+        }
+        if (frames == 5) backend.Window().Close();
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    ASSERT_EQ(panel.size(), 6u);
+    for (const Seen& s : panel) EXPECT_TRUE(s.noted && s.inFont) << "a glyph of the panel or the menu";
+    EXPECT_FALSE(never[0].noted || never[0].inFont) << "a glyph nothing showed";
+    ASSERT_EQ(boxAfter.size(), 1u);
+    EXPECT_TRUE(boxAfter[0].noted && boxAfter[0].inFont) << "the message box's text joined the font";
+    EXPECT_LE(backend.Gui().AtlasBuildCount(), 4) << "built when new texts come, not every frame";
 }
 
 TEST(SdlBackend, PlaysAWaveWhenSoundOpens)

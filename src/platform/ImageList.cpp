@@ -64,8 +64,7 @@ void TImageList::LoadFromFile(const std::string& path)
             throw EGameError(path + ": the picture of '" + source.Name + "' has the wrong size");
         auto item = std::make_unique<TPictureItem>();
         item->Name = std::move(source.Name);
-        item->Picture.SetSize(source.Width, source.Height);
-        item->Picture.Data() = std::move(source.Pixels);
+        item->Picture.Adopt(source.Width, source.Height, std::move(source.Pixels));   // not zero-filled first
         item->PatternWidth = source.PatternWidth;
         item->PatternHeight = source.PatternHeight;
         item->Transparent = source.Transparent;

@@ -71,6 +71,14 @@ void TSurface::SetSize(int width, int height)
     Pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
 }
 
+void TSurface::Adopt(int width, int height, std::vector<uint8_t>&& pixels)
+{
+    W = std::max(0, width);
+    H = std::max(0, height);
+    Pixels = std::move(pixels);
+    Pixels.resize(static_cast<size_t>(W) * static_cast<size_t>(H));
+}
+
 uint8_t TSurface::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= W || y >= H) return 0;

@@ -24,6 +24,8 @@ public:
     TSurface() = default;
     TSurface(int width, int height) { SetSize(width, height); }
     void SetSize(int width, int height);
+    // Takes pixels of that size (width * height bytes) as the picture, without filling it first.
+    void Adopt(int width, int height, std::vector<uint8_t>&& pixels);
 
     int Width() const { return W; }
     int Height() const { return H; }

@@ -377,23 +377,28 @@ void TSdlBackend::HandlePadButton(int button, bool down, bool modal)
 void TSdlBackend::BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen)
 {
     VideoDev.SetMenuWanted(Form && Form->Menu().Visible);
-    GuiDev.SetNavigation(drawBox || GuiDev.MenuOpen() || OpenMenuBar || FormWindowOpen());
-    GuiDev.BeginFrame();
-    if (CloseMenus) {
-        ImGui::ClosePopupsExceptModals();
-        CloseMenus = false;
-    }
-    if (Form) {
-        if (VideoDev.MenuShown()) GuiDev.DrawMenuBar(Form->Menu(), OpenMenuBar);
-        OpenMenuBar = false;
-        if (Form->Panel().Visible) GuiDev.DrawPanel(Form->Panel(), VideoDev.GameTop());
-        for (TFormWindow* w : Form->Windows()) {
-            if (w->Visible) GuiDev.DrawFormWindow(*w);
-            else GuiDev.WindowHidden(*w);
+    if (Form) GuiDev.NoteModelTexts(Form->Menu(), Form->Panel());
+    // A frame that met new glyphs is built once more with them (a box's is not: its texts are
+    // noted before it opens), so no picture shows a missing glyph.
+    for (int build = 0; build < 2; ++build) {
+        GuiDev.SetNavigation(drawBox || GuiDev.MenuOpen() || OpenMenuBar || FormWindowOpen());
+        GuiDev.BeginFrame();
+        if (CloseMenus) {
+            ImGui::ClosePopupsExceptModals();
+            CloseMenus = false;
         }
+        if (Form) {
+            if (VideoDev.MenuShown()) GuiDev.DrawMenuBar(Form->Menu(), OpenMenuBar);
+            if (Form->Panel().Visible) GuiDev.DrawPanel(Form->Panel(), VideoDev.GameTop());
+            for (TFormWindow* w : Form->Windows()) {
+                if (w->Visible) GuiDev.DrawFormWindow(*w);
+                else GuiDev.WindowHidden(*w);
+            }
+        }
+        if (drawBox) *boxOpen = (*drawBox)();
+        if (!GuiDev.EndFrame() || drawBox) break;
     }
-    if (drawBox) *boxOpen = (*drawBox)();
-    GuiDev.EndFrame();
+    OpenMenuBar = false;
     UpdateCursor();
 }
 

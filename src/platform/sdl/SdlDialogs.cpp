@@ -22,6 +22,12 @@ const char* U8(const char8_t* s)
     return reinterpret_cast<const char*>(s);
 }
 
+// The open dialog's own texts (their glyphs join the widget font before it opens).
+constexpr const char8_t* kOpenDialogTexts[] = {
+    u8"ファイルを開く", u8"ファイルの場所:", u8"上へ", u8"このフォルダは開けません。", u8"ファイル名:", u8"開く",
+    u8"ファイルの種類:", u8"キャンセル", u8"ファイルが見つかりません。ファイル名を確認してください。",
+    u8"このファイル名は使えません（CP932 で表せない文字を含みます）。"};
+
 char FoldAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -218,9 +224,20 @@ bool TSdlDialogs::Confirm(TOpenState& state)
     return true;
 }
 
+// The texts of the dialog as it stands: names in the folder, the typed name, the filters.
+void TSdlDialogs::NoteOpenTexts(TSdlGui& gui, const TOpenState& state)
+{
+    gui.NoteGlyphs(state.Folder.string());
+    gui.NoteGlyphs(state.Name);
+    gui.NoteGlyphs(state.Error);
+    for (const TEntry& entry : state.Entries) gui.NoteGlyphs(entry.Name);
+    for (const TFileFilter& filter : state.Filters) gui.NoteGlyphs(filter.Description);
+}
+
 bool TSdlDialogs::DrawOpen(TOpenState& state)
 {
     TSdlGui& gui = Backend.Gui();
+    NoteOpenTexts(gui, state);
     const char* title = U8(u8"ファイルを開く##OpenDialog");
     if (state.First) ImGui::OpenPopup(title);
     CentreNextWindow();
@@ -377,6 +394,8 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     if (!ec) state.Folder = canonical;
     ReadFolder(state);
 
+    for (const char8_t* text : kOpenDialogTexts) Backend.Gui().NoteGlyphs(U8(text));
+    NoteOpenTexts(Backend.Gui(), state);
     Backend.RunModal([&] { return DrawOpen(state); });
     if (!state.Confirmed) return false;
     // Each dialog (the missions', the music's) starts where it was left.
@@ -429,6 +448,8 @@ void TSdlDialogs::MessageBox(const std::string& cp932Text, const std::string& cp
     bool done = false;
     std::string wrapped;
     TSdlGui& gui = Backend.Gui();
+    gui.NoteGlyphs(text);
+    gui.NoteGlyphs(caption);
     Backend.RunModal([&] {
         if (first) ImGui::OpenPopup(caption.c_str());
         CentreNextWindow();

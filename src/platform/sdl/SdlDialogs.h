@@ -11,6 +11,7 @@
 #include "platform/Forms.h"
 
 class TSdlBackend;
+class TSdlGui;
 
 // One entry of an open dialog's filter list: "desc|*.ext;*.ext2".
 struct TFileFilter {
@@ -44,6 +45,7 @@ private:
     bool Confirm(TOpenState& state);
     bool DrawOpen(TOpenState& state);
     bool ExecuteBrowserOpen(TOpenDialogModel& dialog);
+    static void NoteOpenTexts(TSdlGui& gui, const TOpenState& state);
 
     TSdlBackend& Backend;
     std::map<const TOpenDialogModel*, std::filesystem::path> LastFolders;

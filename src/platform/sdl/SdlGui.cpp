@@ -61,10 +61,23 @@ std::string ToUtf8Lenient(const std::string& cp932)
     return out;
 }
 
-// Every character CP932 can hold, so any text of the game (a user's mission too) has its glyphs.
-void AddCp932Glyphs(ImFontGlyphRangesBuilder& builder)
+// The code points of a UTF-8 text (a broken sequence reads as one U+FFFD).
+template <class F>
+void ForEachCodePoint(std::string_view utf8, F&& f)
 {
-    for (char32_t c : Cp932Repertoire()) builder.AddChar(static_cast<ImWchar>(c));
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + static_cast<size_t>(length) > utf8.size()) {
+            f(0xFFFDu);
+            ++i;
+            continue;
+        }
+        uint32_t cp = length == 1 ? c : c & (0x7Fu >> length);
+        for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3Fu);
+        f(cp);
+        i += static_cast<size_t>(length);
+    }
 }
 
 }  // namespace
@@ -80,7 +93,8 @@ TSdlGui::TSdlGui(TSdlVideo& video, SDL_Window* window, const std::string& fontFi
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(video.Renderer());
-    LoadFont(fontFile);
+    FontFile = fontFile;
+    BuildAtlas();   // the printable ASCII and Latin-1 now; every other glyph when a text needs it
     ApplyStyle();
     MenuHeight = static_cast<int>(kFontPixels) + 8;
 }
@@ -93,23 +107,77 @@ TSdlGui::~TSdlGui()
     ImGui::DestroyContext();
 }
 
-void TSdlGui::LoadFont(const std::string& fontFile)
+void TSdlGui::NoteGlyphs(std::string_view utf8)
+{
+    ForEachCodePoint(utf8, [this](uint32_t c) {
+        if (c > 0xFFFF || c < 0x20 || Glyphs[c]) return;
+        Glyphs[c] = true;
+        GlyphsPending = true;
+    });
+}
+
+void TSdlGui::NoteCp932(const void* owner, const std::string& cp932)
+{
+    auto [it, added] = NotedTexts.try_emplace(owner);
+    if (!added && it->second == cp932) return;
+    it->second = cp932;
+    NoteGlyphs(ToUtf8Lenient(cp932));
+}
+
+void TSdlGui::NoteModelTexts(const TMainMenu& menu, const TPanelModel& panel)
+{
+    struct TWalk {
+        TSdlGui& Gui;
+        void Items(const std::vector<std::unique_ptr<TMenuItem>>& items)
+        {
+            for (const auto& item : items) {
+                Gui.LabelOf(*item);
+                Items(item->Items);
+            }
+        }
+    };
+    TWalk{*this}.Items(menu.Items);
+    if (!panel.Visible) return;
+    NoteCp932(&panel.MissionMemoText, panel.MissionMemoText);
+    NoteCp932(&panel.MsgMemoText, panel.MsgMemoText);
+    for (const TButtonModel* button : {&panel.SpeedButton1, &panel.Open}) {
+        NoteCp932(&button->Caption, button->Caption);
+        NoteCp932(&button->Hint, button->Hint);
+    }
+}
+
+// The atlas holds the glyphs the texts shown so far use (a few hundred), not all 7,500 of CP932:
+// it builds in milliseconds and takes a fraction of the memory.
+void TSdlGui::BuildAtlas()
 {
     ImGuiIO& io = ImGui::GetIO();
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    AddCp932Glyphs(builder);
+    for (uint32_t c = 0x100; c <= 0xFFFF; ++c)
+        if (Glyphs[c]) builder.AddChar(static_cast<ImWchar>(c));
+    builder.AddChar(0xFFFD);
+    GlyphRanges.clear();
     builder.BuildRanges(&GlyphRanges);
 
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    io.Fonts->Clear();
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_MonoHinting | ImGuiFreeTypeBuilderFlags_Monochrome;
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    if (!io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels, &config, GlyphRanges.Data))
-        throw EGameError("cannot load the widget font " + fontFile);
-    if (!io.Fonts->Build()) throw EGameError("cannot build the widget font atlas from " + fontFile);
+    if (!io.Fonts->AddFontFromFileTTF(FontFile.c_str(), kFontPixels, &config, GlyphRanges.Data))
+        throw EGameError("cannot load the widget font " + FontFile);
+    if (!io.Fonts->Build()) throw EGameError("cannot build the widget font atlas from " + FontFile);
+    if (!ImGui_ImplSDLRenderer_CreateFontsTexture()) throw EGameError("cannot make the widget font texture");
+    // The texture holds the pixels now; the font file and the atlas's own copies are not needed.
+    io.Fonts->ClearInputData();
+    io.Fonts->ClearTexData();
+    GlyphsPending = false;
+    ++AtlasBuilds;
+    // Texts wrapped with the old glyphs' widths are wrapped again.
+    WrappedTexts.clear();
 }
 
 void TSdlGui::ApplyStyle()
@@ -201,6 +269,7 @@ void TSdlGui::SetNavigation(bool on)
 
 void TSdlGui::BeginFrame()
 {
+    if (GlyphsPending) BuildAtlas();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
@@ -225,7 +294,7 @@ void TSdlGui::BeginFrame()
     BuiltHeight = Video.TargetHeight();
 }
 
-void TSdlGui::EndFrame()
+bool TSdlGui::EndFrame()
 {
     ImGui::Render();
     InFrame = false;
@@ -233,6 +302,7 @@ void TSdlGui::EndFrame()
     std::swap(OpenMenus, OpenMenusBefore);
     OpenMenus.clear();
     AnyMenuOpen = !OpenMenusBefore.empty();
+    return GlyphsPending;   // the frame met glyphs the atlas does not hold yet
 }
 
 ImDrawData* TSdlGui::DrawDataFor(int targetHeight) const
@@ -265,6 +335,7 @@ const std::string& TSdlGui::Utf8Of(const void* owner, const std::string& cp932)
     if (added || cached.Source != cp932) {
         cached.Source = cp932;
         cached.Utf8 = ToUtf8Lenient(cp932);
+        NoteGlyphs(cached.Utf8);
     }
     return cached.Utf8;
 }
@@ -284,7 +355,9 @@ const std::string& TSdlGui::WrappedUtf8Of(const void* owner, const std::string& 
     if (added || cached.Width != width || cached.Source != cp932) {
         cached.Source = cp932;
         cached.Width = width;
-        cached.Utf8 = Wrapped(ToUtf8Lenient(cp932), width);
+        const std::string utf8 = ToUtf8Lenient(cp932);
+        NoteGlyphs(utf8);
+        cached.Utf8 = Wrapped(utf8, width);
     }
     return cached.Utf8;
 }
@@ -298,6 +371,7 @@ const TSdlGui::TMenuLabel& TSdlGui::LabelOf(const TMenuItem& item)
         label.Name = item.Name;
         label.ShortCut = item.ShortCutText;
         label.Label = ToUtf8Lenient(item.Caption) + "##" + item.Name;
+        NoteGlyphs(label.Label);
     }
     return label;
 }

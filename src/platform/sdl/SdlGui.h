@@ -15,6 +15,7 @@
 #include <bitset>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +39,8 @@ public:
     void BeginEvents();
     void ProcessEvent(const SDL_Event& e);
     void BeginFrame();
-    void EndFrame();
+    // True when the frame met glyphs the atlas lacks: they are there from the next BeginFrame.
+    bool EndFrame();
     // The last built draw lists when they were built for a target of this height, else null.
     ImDrawData* DrawDataFor(int targetHeight) const;
 
@@ -68,6 +70,13 @@ public:
     // A sunken 3-D edge around a box (memos, lists, fields).
     static void SunkenEdge(ImDrawList* list, ImVec2 min, ImVec2 max);
     static void RaisedEdge(ImDrawList* list, ImVec2 min, ImVec2 max, bool pressed);
+    // Texts about to be shown: the glyphs they use join the font atlas before the next frame.
+    void NoteGlyphs(std::string_view utf8);
+    void NoteCp932(const void* owner, const std::string& cp932);
+    // The menu's and the panel's texts (before a frame, so their first frame has every glyph).
+    void NoteModelTexts(const TMainMenu& menu, const TPanelModel& panel);
+    int AtlasBuildCount() const { return AtlasBuilds; }
+    bool HasGlyph(uint32_t c) const { return c <= 0xFFFF && Glyphs[c]; }
     // The UTF-8 text of a CP932 one, converted once and kept while the source text stays the same.
     const std::string& Utf8Of(const void* owner, const std::string& cp932);
     // The same, broken into lines no wider than width in the widget font.
@@ -95,12 +104,17 @@ private:
     void DrawPanelButton(TButtonModel& button, int top, bool flat);
     void DrawControl(TFormWindow& window, TControl& control);
     void ShowHint(const void* owner, const std::string& cp932Hint, bool hovered);
-    void LoadFont(const std::string& fontFile);
+    void BuildAtlas();
     void ApplyStyle();
 
     TSdlVideo& Video;
     SDL_Window* Window;
     ImVector<ImWchar> GlyphRanges;
+    std::string FontFile;
+    std::bitset<0x10000> Glyphs;          // the glyphs asked for beyond ASCII and Latin-1
+    bool GlyphsPending = false;
+    int AtlasBuilds = 0;
+    std::unordered_map<const void*, std::string> NotedTexts;
     // A key pressed and released within one pass would never be seen down (ImGui of this version
     // reads key states per frame): its release waits for the next pass.
     std::bitset<SDL_NUM_SCANCODES> DownThisPass;

@@ -15,6 +15,7 @@ bool TSdlBackend::Ask(const TQuestion& question)
     bool first = true;
     bool done = false;
     bool answer = false;
+    for (const std::string* t : {&text, &yes, &no, &caption}) GuiDev.NoteGlyphs(*t);
     RunModal([&] {
         if (first) ImGui::OpenPopup(caption.c_str());
         const ImVec2 display = ImGui::GetIO().DisplaySize;
