@@ -859,17 +859,20 @@ TEST(SdlBackend, FirstFrameAfterABoxDoesNotCountTheBoxTime)
     TFakeForm form;
     backend.Display().Initialize();
     std::vector<int32_t> lags;
+    Uint32 boxMs = 0;
     form.FrameTimer.OnTimer = [&](int32_t lag) {
         lags.push_back(lag);
         backend.Display().Flip();   // presents are paced, so frames are some milliseconds apart
         if (lags.size() == 4) {
             backend.OnModalPass = [](int pass) {
-                if (pass == 8) {
+                if (pass == 30) {
                     PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
                     PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
                 }
             };
+            const Uint32 opened = SDL_GetTicks();
             backend.Dialogs().MessageBox(Sjis(u8"画像 'x' が見つかりません"), "");
+            boxMs = SDL_GetTicks() - opened;
         }
         if (lags.size() == 6) backend.Window().Close();
     };
@@ -877,7 +880,8 @@ TEST(SdlBackend, FirstFrameAfterABoxDoesNotCountTheBoxTime)
     backend.Run(form);
     ASSERT_EQ(lags.size(), 6u);
     EXPECT_GT(lags[2], 1);    // an ordinary frame: the time since the one before
-    // The frame after the box starts the measurement afresh: one slice of the game clock, not
-    // the time the box stood open.
-    EXPECT_LE(lags[4], 17);
+    // The frame after the box starts the measurement afresh: it does not count the time the box
+    // stood open (compared with that time, so a loaded machine's slow frames do not matter).
+    ASSERT_GT(boxMs, 100u);
+    EXPECT_LT(uint32_t(lags[4]), boxMs / 2) << "the box stood open " << boxMs << " ms";
 }
