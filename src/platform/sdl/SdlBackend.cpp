@@ -66,7 +66,8 @@ TSdlBackend::TLibrary::~TLibrary()
 }
 
 TSdlBackend::TSdlBackend()
-    : WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight),
+    // Made at its final size, with the menu bar: no resize before the first picture.
+    : WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight + TSdlGui::kMenuBarHeight),
       VideoDev(WindowDev),
       DisplayDev(VideoDev),
       GuiDev(VideoDev, WindowDev.Handle(), UseDesktopFonts(DisplayDev, ExeDirUtf8()))

@@ -96,7 +96,8 @@ TSdlGui::TSdlGui(TSdlVideo& video, SDL_Window* window, const std::string& fontFi
     FontFile = fontFile;
     BuildAtlas();   // the printable ASCII and Latin-1 now; every other glyph when a text needs it
     ApplyStyle();
-    MenuHeight = static_cast<int>(kFontPixels) + 8;
+    static_assert(kMenuBarHeight == static_cast<int>(kFontPixels) + 8);
+    MenuHeight = kMenuBarHeight;
 }
 
 TSdlGui::~TSdlGui()

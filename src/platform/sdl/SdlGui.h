@@ -32,7 +32,9 @@ public:
     TSdlGui(const TSdlGui&) = delete;
     TSdlGui& operator=(const TSdlGui&) = delete;
 
-    // The height of the menu bar in pixels.
+    // The height of the menu bar in pixels (known before the widgets exist, so the window is
+    // made at its final size).
+    static constexpr int kMenuBarHeight = 20;   // the 12-pixel face and its padding
     int MenuBarHeight() const { return MenuHeight; }
 
     // Events go to the widgets between BeginEvents and the next BeginFrame.
@@ -119,7 +121,7 @@ private:
     // reads key states per frame): its release waits for the next pass.
     std::bitset<SDL_NUM_SCANCODES> DownThisPass;
     std::vector<SDL_Event> DeferredReleases;
-    int MenuHeight = 20;
+    int MenuHeight = kMenuBarHeight;
     bool InFrame = false;
     bool Valid = false;
     int BuiltHeight = 0;
