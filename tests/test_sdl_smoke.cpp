@@ -820,6 +820,32 @@ TEST(SdlDialogs, EachDialogRemembersItsFolderAndMusicMayHaveAnyName)
     std::filesystem::remove_all(music);
 }
 
+TEST(SdlDialogs, TheOpenDialogWorksWithTheKeyboardAlone)
+{
+    UseDummyDrivers();
+    const auto dir = FreshFolder(("movrak_sdl_keys_" + std::to_string(::getpid())).c_str());
+    Touch(dir / "a.mis");
+    TSdlBackend backend;
+    TOpenDialogModel dialog;
+    dialog.Filter = Sjis(u8"雲翼記ミッションファイル|*.mis");
+    dialog.InitialDir = FileNameForGame(dir.string());
+    // Up from the file-name field to the list's last entry, then Enter opens it.
+    backend.OnModalPass = [](int pass) {
+        if (pass == 3) PushKey(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0);
+        if (pass == 4) PushKey(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP, 0);
+        if (pass == 6) PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (pass == 7) PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (pass == 200) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    ASSERT_TRUE(backend.Dialogs().ExecuteOpen(dialog));
+    EXPECT_EQ(dialog.FileName, (dir / "a.mis").string());
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SdlDialogs, MessageBoxStopsTheFormsKeysUntilClosed)
 {
     UseDummyDrivers();

@@ -31,7 +31,12 @@ void TSdlGui::DrawFormWindow(TFormWindow& w)
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, height), fresh ? ImGuiCond_Always : ImGuiCond_Appearing);
     if (fresh) ImGui::SetNextWindowFocus();
-    const std::string& title = Utf8Of(&w.Caption, w.Caption + "##" + w.Name);
+    TCachedText& cachedTitle = WindowTitles[&w];
+    if (cachedTitle.Utf8.empty() || cachedTitle.Source != w.Caption) {
+        cachedTitle.Source = w.Caption;
+        cachedTitle.Utf8 = Utf8Of(&w.Caption, w.Caption) + "##" + w.Name;
+    }
+    const std::string& title = cachedTitle.Utf8;
     bool open = true;
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.26f, 0.26f, 0.28f, 1.0f));
     const bool shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
@@ -51,7 +56,7 @@ void TSdlGui::WindowHidden(const TFormWindow& w) { WasVisible[&w] = false; }
 void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
 {
     TFormWindow* window = &w;
-    const std::string name = c.Name;
+    const std::string& name = c.Name;   // copied into a handler only when the player acts
     if (c.SameLine) {
         if (c.Column > 0) ImGui::SameLine(c.Column + ImGui::GetStyle().WindowPadding.x);
         else ImGui::SameLine();

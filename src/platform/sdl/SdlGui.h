@@ -138,6 +138,7 @@ private:
     std::unordered_map<const TMenuItem*, TMenuLabel> MenuLabels;
     int MemoVersion = -1;
     std::unordered_map<const TFormWindow*, int> WindowVersions;
+    std::unordered_map<const TFormWindow*, TCachedText> WindowTitles;
     std::unordered_map<const TFormWindow*, bool> WasVisible;
     std::unordered_map<const TControl*, int> SliderValues;
     const TControl* SliderOwner = nullptr;
