@@ -119,9 +119,10 @@ void FeedModal(TSdlBackend& backend, const char* text, SDL_Keycode key, SDL_Scan
     };
 }
 
+// One folder per test process: test runs of several trees at once must not share it.
 std::filesystem::path FreshFolder(const char* name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / name;
+    const auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "sub");
     return dir;
