@@ -9,7 +9,7 @@ libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 libpng-dev zlib1g-dev
 xvfb xdotool imagemagick openbox xfonts-base
-clang libclang-rt-dev locales"
+clang libclang-rt-dev locales gettext python3"
 
 missing=""
 for p in $PACKAGES; do

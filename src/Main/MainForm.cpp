@@ -52,7 +52,7 @@ TMainForm::TMainForm(TBackend& backend)
     DXDraw.OnInitialize = [this] { DXDrawInitialize(); };
     DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
 
-    Backend.Window().SetCaption(MainTexts().FormCaption);
+    Backend.Window().SetCaption(ShownText(MainTexts().FormCaption));
 }
 
 TMainForm::~TMainForm()

@@ -83,6 +83,13 @@ public:
     uint8_t MissionFailed = 0;
     uint8_t MissionWon = 0;
     std::string HQMessage;             // CP932
+    // The briefing's picture and its labels (as written), kept to draw them again in another language.
+    struct TBriefingLabel {
+        std::string Text;
+        int32_t X, Y;
+    };
+    std::string BriefingImageName;
+    std::vector<TBriefingLabel> BriefingLabels;
     int32_t HQMessageAge = 0;
     int32_t FriendlyFighterCount = 0, EnemyFighterCount = 0, NonFighterCount = 0;
     bool WideMapVisible = false;
@@ -140,6 +147,10 @@ public:
     void CreateUnit(const TUnitEntry& entry) override;
     bool GroundShown() const override;
     const TPalette& ShownPalette() const override { return DXDraw.CurrentPalette(); }
+    const std::string& ShownText(const std::string& text) const override { return Backend.Translation.Shown(text); }
+    // Takes Options.Language into effect at once: captions, the briefing's picture labels (the
+    // other texts are looked up where they are drawn).
+    void ApplyLanguage();
     bool SpriteMoveFailed(const std::exception& error) override;
 
     // Replays (MainReplay.cpp).
@@ -244,6 +255,7 @@ private:
     void DXDrawInitialize();
     void DXDrawFinalize();
     void StartBriefingScene();
+    void DrawBriefingPicture();
     void CommonFrame();
     // Points the sprite engine at the current back buffer (Flip swaps the pages).
     void TargetBackBuffer() { SpriteEngine.SetSurface(&DXDraw.BackBuffer()); }

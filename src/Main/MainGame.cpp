@@ -153,8 +153,9 @@ void TMainForm::DrawMessageLine()
     if (!HQMessage.empty()) {
         static const TFontSpec font{MainTexts().FormFace, 12};
         TSurface& canvas = DXDraw.BackBuffer();
-        const int w = canvas.TextWidth(HQMessage, font);
-        ScreenText(canvas, 320 - w / 2, 460, HQMessage, font);
+        const std::string& shown = ShownText(HQMessage);
+        const int w = canvas.TextWidth(shown, font);
+        ScreenText(canvas, 320 - w / 2, 460, shown, font);
     }
     if (HQMessageAge > 5000) HQMessage.clear();
     else AddTime(HQMessageAge, MoveCount);

@@ -42,25 +42,25 @@ void TMainForm::DrawHud()
     const TFontSpec& font = HudFont();
 
     std::string* s = HudText;
-    s[0].assign(t.HudHp);
+    s[0].assign(ShownText(t.HudHp));
     AppendInt(s[0], p.HitPoints);
-    s[1].assign(t.HudSpeed);
+    s[1].assign(ShownText(t.HudSpeed));
     AppendInt(s[1], HudPercent(p.Throttle));
     s[1] += '%';
-    s[2].assign(t.HudEvade);
+    s[2].assign(ShownText(t.HudEvade));
     AppendInt(s[2], HudPercentOf(p.EvadeTime, 5000));
     s[2] += '%';
-    s[3].assign(t.HudGuns);
+    s[3].assign(ShownText(t.HudGuns));
     // The gun table is released when the aircraft is destroyed; an evade afterwards must not read it.
     AppendInt(s[3], p.Guns ? p.Guns->GunAmmo[0] : 0);
     s[3] += ',';
     AppendInt(s[3], p.Guns ? p.Guns->GunAmmo[1] : 0);
-    s[4].assign(t.HudBombs);
+    s[4].assign(ShownText(t.HudBombs));
     AppendInt(s[4], p.Bombs);
-    s[4] += t.HudRockets;
+    s[4] += ShownText(t.HudRockets);
     AppendInt(s[4], p.Rockets);
     for (int i = 0; i < 5; ++i) ScreenText(canvas, 10, 10 + 20 * i, s[i], font);
-    s[5].assign(t.HudScore);
+    s[5].assign(ShownText(t.HudScore));
     AppendInt(s[5], Score);
     ScreenText(canvas, 320 - canvas.TextWidth(s[5], font) / 2, 0, s[5], font);
 

@@ -110,7 +110,7 @@ void TMainForm::DrawPauseMark()
     if (GamePause->Tag > 3) DXTimer.SetEnabled(false);
     if (GamePause->Checked) {
         static const TFontSpec font{MainTexts().FormFace, 55};
-        DXDraw.BackBuffer().TextOut(220, 200, MainTexts().Paused, font, ColorYellow);
+        DXDraw.BackBuffer().TextOut(220, 200, ShownText(MainTexts().Paused), font, ColorYellow);
         ++GamePause->Tag;
     }
 }

@@ -142,7 +142,7 @@ void TMainForm::N18Click()
         Backend.Dialogs().MessageBox(e.what(), MainTexts().Title);
         return;
     }
-    std::string text = MainTexts().MissionCreatedHead + target + MainTexts().MissionCreatedTail + "\r\n" +
+    std::string text = ShownText(MainTexts().MissionCreatedHead) + target + ShownText(MainTexts().MissionCreatedTail) + "\r\n" +
                        ScriptEncodingNote(report);
     for (const std::string& warning : report.Warnings) text += "\r\n" + warning;
     Backend.Dialogs().MessageBox(text, MainTexts().Title);
@@ -172,7 +172,7 @@ void TMainForm::WEB2Click()
     const std::string url = IniReadString(WritePath("movrak.ini"), "GAME", "WEB_URL", kDefaultWebUrl);
     if (!IsWebAddress(url)) return;
     Backend.Shell().OpenURLReported(url, [this, url](bool opened) {
-        if (!opened) Backend.Dialogs().MessageBox(WindowTexts().BrowserFailed + url, MainTexts().Title);
+        if (!opened) Backend.Dialogs().MessageBox(ShownText(WindowTexts().BrowserFailed) + url, MainTexts().Title);
     });
 }
 
@@ -199,5 +199,5 @@ void TMainForm::MissionEditorClick()
         arguments.push_back(std::filesystem::exists(NativePath(script), ec) ? script : MissionFileName);
     }
     if (!Backend.Shell().StartProgram(program, arguments))
-        Backend.Dialogs().MessageBox(MainTexts().EditorFailed + program, MainTexts().Title);
+        Backend.Dialogs().MessageBox(ShownText(MainTexts().EditorFailed) + program, MainTexts().Title);
 }

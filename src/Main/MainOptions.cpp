@@ -24,9 +24,19 @@ constexpr TMissionItem kMissionItems[] = {
 
 void TMainForm::LoadOptions()
 {
-    Options = ReadOptions(WritePath("movrak.ini"));
+    Options = ReadOptions(WritePath("movrak.ini"), Backend.SystemLanguage());
     Backend.KeyBindings = Options.KeyMap();
     Backend.ApplyOptions(Options.Platform());
+    ApplyLanguage();
+}
+
+void TMainForm::ApplyLanguage()
+{
+    const uint32_t before = Backend.Translation.Generation();
+    Backend.Translation.SetLanguage(Options.Language);
+    if (Backend.Translation.Generation() == before) return;
+    Backend.Window().SetCaption(ShownText(MainTexts().Title));
+    if (Scene == scBriefing && PanelModel.Visible) DrawBriefingPicture();
 }
 
 void TMainForm::ChangeOptions(const TGameOptions& next)
@@ -37,6 +47,7 @@ void TMainForm::ChangeOptions(const TGameOptions& next)
     Backend.ApplyOptions(Options.Platform());
     if (before.Music && !Options.Music) Backend.Music().Stop();
     if (!before.Music && Options.Music) PlayKeptMusic();
+    ApplyLanguage();
     WriteOptions(WritePath("movrak.ini"), Options, &before);
 }
 
@@ -78,7 +89,7 @@ void TMainForm::ChooseMusic(const std::string& cp932Path, const std::string& utf
     const bool played = !cp932Path.empty() ? Backend.Music().PlayLooped(cp932Path) : Backend.Music().PlayLoopedUtf8(utf8Path);
     if (!played) {
         const std::string shown = !cp932Path.empty() ? cp932Path : Utf8ToCp932(utf8Path);
-        Backend.Dialogs().MessageBox(MainTexts().MusicNotPlayable + shown, MainTexts().Title);
+        Backend.Dialogs().MessageBox(ShownText(MainTexts().MusicNotPlayable) + shown, MainTexts().Title);
         return;
     }
     TGameOptions next = Options;

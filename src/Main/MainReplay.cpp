@@ -190,7 +190,7 @@ void TMainForm::MissionSceneEnds(uint8_t nextScene)
         PruneReplayFolder(folder);
     } catch (const std::exception& e) {
         LogException(e.what());
-        Backend.Dialogs().MessageBox(Text("リプレイを保存できませんでした。ゲームはそのまま続けられます。\n") + e.what(),
+        Backend.Dialogs().MessageBox(ShownText(Text("リプレイを保存できませんでした。ゲームはそのまま続けられます。\n")) + e.what(),
                                      MainTexts().Title);
     }
 }
@@ -213,7 +213,7 @@ bool TMainForm::StartPlayback(TReplay replay, bool paced)
         out.write(replay.Mission.data(), std::streamsize(replay.Mission.size()));
         out.flush();
         if (!out) {
-            Backend.Dialogs().MessageBox(Text("リプレイを再生できません: ") + path + Text(" に書き込めません"), MainTexts().Title);
+            Backend.Dialogs().MessageBox(ShownText(Text("リプレイを再生できません: ")) + path + ShownText(Text(" に書き込めません")), MainTexts().Title);
             return false;
         }
     }
@@ -299,7 +299,7 @@ void TMainForm::StopPlayback(bool reachedTheEnd)
             std::snprintf(line, sizeof line, "%s %d / %s %d", ReplayOutcomeName(recorded.Outcome), recorded.Score,
                           ReplayOutcomeName(played), Replays.PlayedScore);
             if (!said.empty()) said += '\n';
-            said += Text("再生の結果が記録と違います (記録 / 再生): ");
+            said += ShownText(Text("再生の結果が記録と違います (記録 / 再生): "));
             said += line;
         }
     }

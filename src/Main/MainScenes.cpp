@@ -119,25 +119,34 @@ void TMainForm::StartBriefingScene()
     PanelModel.MissionMemoText = BlockText(record->BriefingText);
     ++PanelModel.MissionMemoVersion;   // mended: a new briefing is read from its top
 
-    const TPictureItem& map = DXMenuMapImageList.Find(BlockText(record->BriefingImageName));
-    PanelModel.PaintBoxPicture = map.Picture;
-    PanelModel.PaintBoxPicture.SetTextRenderer(&DXDraw.Text());
-    PanelModel.PaintBoxPalette = DXMenuMapImageList.Palette();
-    ++PanelModel.PaintBoxVersion;
-
-    const uint8_t white = PanelModel.PaintBoxPalette.NearestIndex({255, 255, 255});
-    const TFontSpec font{MainTexts().FormFace, 12};
+    BriefingImageName = BlockText(record->BriefingImageName);
+    BriefingLabels.clear();
     for (const TMapLabel& label : record->MapLabels) {
         const std::string name = FieldText(label.Name, sizeof label.Name);
         if (name == "NIL") continue;   // exact: "nil" is drawn
         if (label.X < -kLabelReach || label.X > kLabelReach || label.Y < -kLabelReach || label.Y > kLabelReach)
             continue;   // mended: far-off positions are skipped instead of overflowing the clip
-        PanelModel.PaintBoxPicture.TextOut(label.X, label.Y, name, font, white);
+        BriefingLabels.push_back({name, label.X, label.Y});
     }
-    ++PanelModel.PaintBoxVersion;
+    DrawBriefingPicture();
 
     PanelModel.Visible = true;
     SetFullScreen(false);
+}
+
+// The briefing picture with its labels in the player's language (drawn again when it changes).
+void TMainForm::DrawBriefingPicture()
+{
+    const TPictureItem& map = DXMenuMapImageList.Find(BriefingImageName);
+    PanelModel.PaintBoxPicture = map.Picture;
+    PanelModel.PaintBoxPicture.SetTextRenderer(&DXDraw.Text());
+    PanelModel.PaintBoxPalette = DXMenuMapImageList.Palette();
+
+    const uint8_t white = PanelModel.PaintBoxPalette.NearestIndex({255, 255, 255});
+    const TFontSpec font{MainTexts().FormFace, 12};
+    for (const TBriefingLabel& label : BriefingLabels)
+        PanelModel.PaintBoxPicture.TextOut(label.X, label.Y, ShownText(label.Text), font, white);
+    ++PanelModel.PaintBoxVersion;
 }
 
 void TMainForm::StartEndTextScene(int32_t adventCode)

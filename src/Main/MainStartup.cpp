@@ -228,13 +228,13 @@ void TMainForm::SetFullScreen(bool value)
 
 void TMainForm::DXTimerActivate()
 {
-    Backend.Window().SetCaption(MainTexts().Title);
+    Backend.Window().SetCaption(ShownText(MainTexts().Title));
     if (!Playing()) Replays.Recorder.Activation(true);
 }
 
 void TMainForm::DXTimerDeactivate()
 {
-    Backend.Window().SetCaption(MainTexts().Title + MainTexts().Suspended);
+    Backend.Window().SetCaption(ShownText(MainTexts().Title) + ShownText(MainTexts().Suspended));
     // A playback's input device follows the recording, not this window's focus.
     if (Playing()) return;
     Replays.Recorder.Activation(false);

@@ -28,7 +28,7 @@ TMainTexts MakeTexts()
     t.MissionCreatedTail = Sjis(u8"として作成しました。");
     t.MusicNotPlayable = Sjis(u8"この音楽ファイルは再生できません：");
     t.ScoreLogUnwritable = Sjis(u8" に書き込めません");
-    t.FormFace = Sjis(u8"ＭＳ Ｐゴシック");
+    t.FormFace = Sjis(u8"ＭＳ Ｐゴシック");   // not shown: a font name
     t.HudHp = Sjis(u8"ＨＰ: ");
     t.HudSpeed = Sjis(u8"速度: ");
     t.HudEvade = Sjis(u8"回避: ");
@@ -67,27 +67,25 @@ const TMainTexts& MainTexts()
     return texts;
 }
 
-// The help memo of the briefing panel.
+// The help memo of the briefing panel: one text per line, so each line is translated whole.
 std::string TMainForm::HelpText()
 {
     static const std::string text = [] {
-        const std::u8string dots12 = u8"・・・・・・・・・・・・";
-        const std::u8string dots10 = u8"・・・・・・・・・・";
         const std::u8string rule(46, u8'-');
         const std::u8string lines[] = {
             u8"　　★操作キー概略（詳しくはヘルプをご覧下さい）★",
             u8"",
-            u8"　←又は→キー" + dots12 + u8"左又は右旋回",
-            u8"　↑又は↓" + dots12 + u8"推進力アップ又はダウン",
-            u8"　スペースキー" + dots12 + u8"前方機関銃発射",
-            u8"　\"V\"キー" + dots12 + u8"ロケット弾発射",
-            u8"　\"B\"キー" + dots12 + u8"爆弾投下",
-            u8"  \"C\"キー" + dots12 + u8"急上昇（回避行動）",
-            u8"  \"F\"キー" + dots10 + u8"僚機呼び寄せ/散開(いる場合)",
-            u8"  \"M\"キー" + dots12 + u8"広域マップ表示切替",
-            u8"  \"ESC\"キー" + dots12 + u8"作戦中止",
-            u8"  \"PAUSE\"キー" + dots12 + u8"ゲーム一時停止",
-            u8"  \"CTRL+Q\"キー" + dots12 + u8"ゲーム緊急終了",
+            u8"　←又は→キー・・・・・・・・・・・・左又は右旋回",
+            u8"　↑又は↓・・・・・・・・・・・・推進力アップ又はダウン",
+            u8"　スペースキー・・・・・・・・・・・・前方機関銃発射",
+            u8"　\"V\"キー・・・・・・・・・・・・ロケット弾発射",
+            u8"　\"B\"キー・・・・・・・・・・・・爆弾投下",
+            u8"  \"C\"キー・・・・・・・・・・・・急上昇（回避行動）",
+            u8"  \"F\"キー・・・・・・・・・・僚機呼び寄せ/散開(いる場合)",
+            u8"  \"M\"キー・・・・・・・・・・・・広域マップ表示切替",
+            u8"  \"ESC\"キー・・・・・・・・・・・・作戦中止",
+            u8"  \"PAUSE\"キー・・・・・・・・・・・・ゲーム一時停止",
+            u8"  \"CTRL+Q\"キー・・・・・・・・・・・・ゲーム緊急終了",
             u8"",
             u8"DirectInputに対応したジョイスティックやゲームパッドな",
             u8"どもご利用になれます。",

@@ -175,13 +175,15 @@ TKeyMap TGameOptions::KeyMap() const
 
 const std::vector<TLanguage>& Languages()
 {
-    static const std::vector<TLanguage> languages = {{"ja", u8"日本語"}};
+    static const std::vector<TLanguage> languages = {{"ja", u8"日本語"}, {"en", u8"English"}};
     return languages;
 }
 
-TGameOptions ReadOptions(const std::string& iniPath)
+TGameOptions ReadOptions(const std::string& iniPath, const std::string& localeLanguage)
 {
     TGameOptions o;
+    for (const TLanguage& l : Languages())
+        if (localeLanguage == l.Code) o.Language = l.Code;
     ReadNumber(iniPath, "WINDOW_SCALE", 1, kMaxWindowScale, o.WindowScale);
     ReadFlag(iniPath, "FULLSCREEN_MISSIONS", o.FullScreenMissions);
     const std::string scale = Trim(IniReadString(iniPath, kSection, "FULLSCREEN_SCALE", ""));

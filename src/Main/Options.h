@@ -76,7 +76,8 @@ struct TLanguage {
 };
 const std::vector<TLanguage>& Languages();
 
-TGameOptions ReadOptions(const std::string& iniPath);
+// localeLanguage: the language a missing or bad LANGUAGE means (the system's locale's choice).
+TGameOptions ReadOptions(const std::string& iniPath, const std::string& localeLanguage = "ja");
 // Writes the keys whose text differs from before (all of them when before is null).
 void WriteOptions(const std::string& iniPath, const TGameOptions& options, const TGameOptions* before = nullptr);
 

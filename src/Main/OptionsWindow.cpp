@@ -46,8 +46,8 @@ void TMainForm::BuildOptionsWindow()
     w.Add(TKind::Heading, "Screen", Sjis(u8"画面"));
     TControl& scale = w.Add(TKind::Choice, "WindowScale", Sjis(u8"ウィンドウの大きさ"));
     for (int i = 1; i <= 4; ++i)
-        scale.Items.push_back(std::to_string(640 * i) + "x" + std::to_string(480 * i) + Sjis(u8"（") + std::to_string(i) +
-                              Sjis(u8"倍）"));
+        scale.Items.push_back(std::to_string(640 * i) + "x" + std::to_string(480 * i) + ShownText(Sjis(u8"（")) + std::to_string(i) +
+                              ShownText(Sjis(u8"倍）")));
     scale.OnChange = changed();
     w.Add(TKind::Check, "FullScreenMissions", Sjis(u8"作戦中は全画面表示にする")).OnChange = changed();
     TControl& fsScale = w.Add(TKind::Choice, "FullScreenScale", Sjis(u8"全画面の拡大"));
@@ -180,11 +180,11 @@ void TMainForm::BindKey(int action, int slot, int vk, int pad)
     if (vk == vkBack) {
         key = 0;
     } else if (ReservedKey(vk)) {
-        message.Caption = Sjis(u8"このキーは割り当てられません：") + KeyName(vk);
+        message.Caption = ShownText(Sjis(u8"このキーは割り当てられません：")) + KeyName(vk);
         return;
     } else if (const int other = BoundElsewhere(next.Bindings, action, slot, vk, false); other >= 0) {
-        message.Caption = Sjis(u8"「") + KeyName(vk) + Sjis(u8"」キーはすでに「") + Sjis(ActionInfo(other).Caption) +
-                          Sjis(u8"」に割り当てられています。");
+        message.Caption = ShownText(Sjis(u8"「")) + KeyName(vk) + ShownText(Sjis(u8"」キーはすでに「")) + ShownText(Sjis(ActionInfo(other).Caption)) +
+                          ShownText(Sjis(u8"」に割り当てられています。"));
         return;
     } else {
         key = vk;
@@ -205,8 +205,8 @@ void TMainForm::BindPad(int action, int vk, int button)
         message.Caption = Sjis(u8"パッドのボタンを押してください。");
         return;
     } else if (const int other = BoundElsewhere(next.Bindings, action, 0, button, true); other >= 0) {
-        message.Caption = Sjis(u8"パッドの") + PadButtonName(button) + Sjis(u8"ボタンはすでに「") +
-                          Sjis(ActionInfo(other).Caption) + Sjis(u8"」に割り当てられています。");
+        message.Caption = ShownText(Sjis(u8"パッドの")) + PadButtonName(button) + ShownText(Sjis(u8"ボタンはすでに「")) +
+                          ShownText(Sjis(ActionInfo(other).Caption)) + ShownText(Sjis(u8"」に割り当てられています。"));
         return;
     } else {
         pad = button;

@@ -89,7 +89,7 @@ void TMainForm::OpenReplayWindow()
             if (!e.Readable) {
                 const std::string name = FileNameForGame(fs::path(FileNameToUtf8(e.Path)).filename().string());
                 rows.push_back({"", name, "", Sjis(u8"壊れています"), "", ""});
-                items.push_back(name + Sjis(u8" (壊れています)"));
+                items.push_back(name + ShownText(Sjis(u8" (壊れています)")));
                 continue;
             }
             const std::string title = i.MissionTitle.empty() ? i.MissionName : i.MissionTitle;

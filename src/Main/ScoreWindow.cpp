@@ -48,7 +48,7 @@ void TMainForm::OpenScoreWindow()
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             table.Rows.push_back({it->When, MissionTitle(AsciiUpper(it->File)), it->File, std::to_string(it->Score)});
     }
-    w.Add(TKind::Text, "ScorePath", Sjis(u8"ファイル：") + path);
+    w.Add(TKind::Text, "ScorePath", ShownText(Sjis(u8"ファイル：")) + path);
     w.Add(TKind::Separator, "End", "");
     // Notepad's stand-in is the desktop's editor for the file.
     TControl& edit = w.Add(TKind::Button, "OpenInEditor", Sjis(u8"エディタで開く"));
@@ -57,7 +57,7 @@ void TMainForm::OpenScoreWindow()
         Guarded([this, path] {
             Backend.Shell().OpenFileReported(path, [this, path](bool opened) {
                 if (!opened)
-                    Backend.Dialogs().MessageBox(WindowTexts().OpenerFailed + path, MainTexts().Title);
+                    Backend.Dialogs().MessageBox(ShownText(WindowTexts().OpenerFailed) + path, MainTexts().Title);
             });
         });
     };
@@ -71,11 +71,11 @@ void TMainForm::OpenScoreWindow()
 void TMainForm::AddEndTextScores(bool success)
 {
     constexpr int32_t kX = 200, kScoreY = 140, kBestY = 170;
-    Advents.AddAdvent(1, CreateMojiSprite, kX, kScoreY, Sjis(u8"スコア：") + std::to_string(Score), -1);
+    Advents.AddAdvent(1, CreateMojiSprite, kX, kScoreY, ShownText(Sjis(u8"スコア：")) + std::to_string(Score), -1);
     if (!success || !Options.ShowBestScore) return;
     const int best = PreviousBest && *PreviousBest > Score ? *PreviousBest : Score;
-    std::string line = Sjis(u8"最高スコア：") + std::to_string(best);
-    if (!PreviousBest || Score > *PreviousBest) line += Sjis(u8"　新記録！");
+    std::string line = ShownText(Sjis(u8"最高スコア：")) + std::to_string(best);
+    if (!PreviousBest || Score > *PreviousBest) line += ShownText(Sjis(u8"　新記録！"));
     Advents.AddAdvent(1, CreateMojiSprite, kX, kBestY, line, -1);
 }
 

@@ -38,6 +38,8 @@ public:
     virtual bool GroundShown() const = 0;
     // The palette the screen is shown through now.
     virtual const TPalette& ShownPalette() const = 0;
+    // A text as the player reads it, in the player's language (a mission without one: as written).
+    virtual const std::string& ShownText(const std::string& text) const { return text; }
 };
 
 // The mission that owns the sprite's engine.

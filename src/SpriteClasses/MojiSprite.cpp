@@ -6,8 +6,15 @@ namespace {
 
 const TFontSpec& MojiFont()
 {
-    static const TFontSpec font{Sjis(u8"ＭＳ 明朝"), 20};
+    static const TFontSpec font{Sjis(u8"ＭＳ 明朝"), 20};   // not shown: a font name
     return font;
+}
+
+// The text in the player's language (an engine without the form shows it as written).
+const std::string& ShownText(const TSpriteEngine& engine, const std::string& text)
+{
+    if (auto* mission = dynamic_cast<const TMissionHost*>(engine.GetOwner())) return mission->ShownText(text);
+    return text;
 }
 
 // The palette the engine's surface is shown through: the display's current palette.
@@ -41,6 +48,7 @@ void TMojiSprite::DoDraw()
     if (!surface || !surface->TextRenderer() || !palette) return;
     // Looked up at every draw, as the canvas maps the colour into the palette in force.
     const uint8_t white = palette->NearestIndex(TRGB{255, 255, 255});
-    X = 320 - surface->TextWidth(Text, MojiFont()) / 2;
-    surface->TextRect(TRect{0, 0, 640, 480}, Round(X), Round(Y), Text, MojiFont(), white);
+    const std::string& shown = ShownText(*Engine, Text);
+    X = 320 - surface->TextWidth(shown, MojiFont()) / 2;
+    surface->TextRect(TRect{0, 0, 640, 480}, Round(X), Round(Y), shown, MojiFont(), white);
 }

@@ -13,6 +13,7 @@
 #include "Input.h"
 #include "KeyMap.h"
 #include "Shell.h"
+#include "Translation.h"
 #include "Types.h"
 #include "WaveList.h"
 
@@ -94,6 +95,10 @@ public:
     // back end receives is translated here before the form, the input device or a recorder of the
     // player's input sees it.
     TKeyMap KeyBindings;
+    // The player's language (the form installs it): every text a back end shows goes through it.
+    TTranslation Translation;
+    // The language the system's locale asks for ("ja" or "en"); a back end without one: "ja".
+    virtual std::string SystemLanguage() const { return "ja"; }
     // Takes the options into effect at once (the window size, the full-screen scaling, vsync, the
     // volumes); a back end without a window keeps them only.
     virtual void ApplyOptions(const TPlatformOptions& options) { Applied = options; }

@@ -26,6 +26,12 @@ foreach(m tair tgnd 1 2 3 4 5)
                     -DINPUT=${MISSION_INPUTS}/${m}_d${d}.input -DEXPECTED=${MISSION_INPUTS}/${m}_d${d}.json
                     -P ${MISSION_INPUTS}/expect.cmake)
         set_tests_properties(missions.${m}_d${d}.won PROPERTIES FIXTURES_REQUIRED MissionRuns TIMEOUT 120)
+        add_test(NAME missions.${m}_d${d}.english
+            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:movrak-sim> -DGAME_DIR=${GAME_DIR} -DMISSION=${m}
+                    -DDIR=${MISSION_RUNS_WORK}/${m}_d${d}_en -DDIFFICULTY=${d} -DSEED=${MISSION_RUN_SEED}
+                    -DINPUT=${MISSION_INPUTS}/${m}_d${d}.input -DEXPECTED=${MISSION_INPUTS}/${m}_d${d}.json
+                    -P ${MISSION_INPUTS}/english.cmake)
+        set_tests_properties(missions.${m}_d${d}.english PROPERTIES FIXTURES_REQUIRED MissionRuns TIMEOUT 120)
     endforeach()
     # No key at all for six minutes of play (22500 frames of 16 ms).
     add_test(NAME missions.${m}_idle.not_won

@@ -41,6 +41,7 @@ const char kUsage[] =
     "usage: movrak-sim MISSION.mis [--dir DIR] [--difficulty 0|1|2] [--seed N] [--step MS] [--frames N]\n"
     "                  [--input FILE] [--shot FRAME:FILE.png]... [--trace FILE] [--record FILE.mvr]\n"
     "       movrak-sim --replay FILE.mvr [--dir DIR] [--frames N] [--shot ...] [--trace FILE]\n"
+    "  --lang     ja|en: the language of the texts reported (messages, boxes, briefing; default ja)\n"
     "  DIR        the folder the program treats as its own (default: this tool's folder)\n"
     "  --seed     the simulated clock starts at 100000 + N ms and the generator is seeded with N\n"
     "  --step     milliseconds each frame advances (default 16)\n"
@@ -75,6 +76,7 @@ struct TOptions {
     std::string Trace;
     std::string Record;
     std::string Replay;
+    std::string Language = "ja";
 };
 
 constexpr long kMostFrames = 100000000;
@@ -97,6 +99,7 @@ TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
     parser.Text("--trace", o.Trace);
     parser.Text("--record", o.Record);
     parser.Text("--replay", o.Replay);
+    parser.Language(o.Language);
     parser.Parse(argc, argv, false);
     if (!o.Replay.empty() && (!o.Mission.empty() || !o.Input.empty() || !o.Record.empty() || o.Difficulty >= 0))
         parser.Fail("--replay brings its own mission, difficulty and input");
@@ -271,7 +274,7 @@ void TSimulation::AfterFrame(long frame)
     THeadlessBackend& backend = Session.Backend();
     // One entry per new text, and per text set again after the line was emptied.
     if (form.HQMessage != LastMessage) {
-        if (!form.HQMessage.empty()) Messages.emplace_back(frame, Cp932ToUtf8(form.HQMessage));
+        if (!form.HQMessage.empty()) Messages.emplace_back(frame, Cp932ToUtf8(backend.Translation.Shown(form.HQMessage)));
         LastMessage = form.HQMessage;
     }
     for (auto [it, end] = Options.Shots.equal_range(frame); it != end; ++it)
@@ -455,6 +458,7 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
         out += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(Messages[i].first) +
                ", \"text\": " + cli::JsonString(Messages[i].second) + "}";
     out += "],\n";
+    out += "  \"briefing\": " + cli::JsonCp932(backend.Translation.ShownLines(Session.Form().PanelModel.MissionMemoText)) + ",\n";
     out += "  \"player\": " + Session.PlayerJson() + ",\n";
     out += "  \"counts\": " + Session.CountsJson() + ",\n";
     out += "  \"sounds\": {";
@@ -468,7 +472,7 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
     out += "  \"unlocked\": " + unlocked + ",\n";
     out += "  \"message_boxes\": [";
     for (size_t i = 0; i < backend.DialogsDev.MessageBoxes.size(); ++i)
-        out += (i ? ", " : "") + cli::JsonCp932(backend.DialogsDev.MessageBoxes[i]);
+        out += (i ? ", " : "") + cli::JsonCp932(backend.Translation.ShownLines(backend.DialogsDev.MessageBoxes[i]));
     out += "],\n";
     out += "  \"errors\": [";
     for (size_t i = 0; i < errors.size(); ++i) out += (i ? ", " : "") + cli::JsonCp932(errors[i]);
@@ -497,6 +501,7 @@ int main(int argc, char** argv)
     settings.Difficulty = options.Difficulty;
     settings.Seed = options.Seed;
     settings.Step = options.Step;
+    settings.Language = options.Language;
     if (!options.Replay.empty()) {
         TReplay replay;
         try {

@@ -62,6 +62,14 @@ void TOptionParser::Positional(const std::string& what, std::string& target)
     PositionalTarget = &target;
 }
 
+void TOptionParser::Language(std::string& target)
+{
+    Add("--lang", true, [this, &target](const std::string& text) {
+        if (text != "ja" && text != "en") Fail("bad language: '" + text + "' (ja or en)");
+        target = text;
+    });
+}
+
 void TOptionParser::Fail(const std::string& message) const
 {
     std::fprintf(stderr, "%s: %s\n%s", ToolName.c_str(), message.c_str(), Usage.c_str());

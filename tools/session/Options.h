@@ -33,6 +33,8 @@ public:
     void Flag(const std::string& name, bool& target, bool valueWhenGiven = true);
     // --name VALUE, as often as given; handle may call Fail
     void Each(const std::string& name, std::function<void(const std::string&)> handle);
+    // --lang ja|en: the language of the texts the tool reports as the player reads them
+    void Language(std::string& target);
     // The one argument that is not an option (what: its name in the error message).
     void Positional(const std::string& what, std::string& target);
 

@@ -50,6 +50,8 @@ void THeadlessSession::CreateForm()
     BackendDev.Attach(*MainForm);
     MainForm->Timer().SetClock(&BackendDev.ClockDev);
     MainForm->FormCreate();
+    MainForm->Options.Language = SessionSettings.Language;
+    MainForm->ApplyLanguage();
     // Input files and replays hold the game's own key codes (as they are after the bindings).
     BackendDev.KeyBindings.Reset();
     BackendDev.SetActive(true);

@@ -24,6 +24,7 @@ struct TSessionSettings {
     int Difficulty = -1;       // 0..2, or -1 for the one the settings hold
     long long Seed = 0;        // as given; the clock and the generator take its low 32 bits
     uint32_t Step = 16;        // milliseconds each frame advances
+    std::string Language = "ja";   // the player's language for this run (the settings file keeps its own)
 };
 
 // What the player's aircraft was after the last mission frame.

@@ -76,6 +76,7 @@ TSdlBackend::TSdlBackend()
     WindowDev.SetClientSize(VideoDev.ScaledClientWidth(), VideoDev.ScaledClientHeight());
     SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     DisplayDev.SetGui(&GuiDev);
+    GuiDev.SetTranslation(&Translation);
     // Text input (and with it an input method) only while a box with a text field is open, so an
     // input method never takes the game's keys.
     SDL_StopTextInput();

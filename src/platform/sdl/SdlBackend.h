@@ -35,6 +35,7 @@ public:
     TShell& Shell() override { return ShellDev; }
     TDialogs& Dialogs() override { return DialogsDev; }
     const TRawInput& RawInput() override;
+    std::string SystemLanguage() const override { return EnvironmentLanguage(); }
     void ClearJoystickButtons() override;
     std::string ExeDir() override;
     std::string UserDataDir() override;

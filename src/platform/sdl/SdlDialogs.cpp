@@ -438,12 +438,12 @@ bool TSdlDialogs::ExecuteBrowserOpen(TOpenDialogModel& dialog)
 void TSdlDialogs::MessageBox(const std::string& cp932Text, const std::string& cp932Caption)
 {
     const std::string text = [&] {
-        std::string t = FileNameToUtf8(cp932Text);
+        std::string t = FileNameToUtf8(Backend.Gui().Shown(cp932Text));
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
         return t;
     }();
     const std::string caption =
-        FileNameToUtf8(cp932Caption.empty() ? Backend.ApplicationTitle() : cp932Caption) + "##MessageBox";
+        FileNameToUtf8(Backend.Gui().Shown(cp932Caption.empty() ? Backend.ApplicationTitle() : cp932Caption)) + "##MessageBox";
     bool first = true;
     bool done = false;
     std::string wrapped;

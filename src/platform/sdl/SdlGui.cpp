@@ -122,7 +122,7 @@ void TSdlGui::NoteCp932(const void* owner, const std::string& cp932)
     auto [it, added] = NotedTexts.try_emplace(owner);
     if (!added && it->second == cp932) return;
     it->second = cp932;
-    NoteGlyphs(ToUtf8Lenient(cp932));
+    NoteGlyphs(ToUtf8Lenient(Shown(cp932)));
 }
 
 void TSdlGui::NoteModelTexts(const TMainMenu& menu, const TPanelModel& panel)
@@ -333,9 +333,10 @@ const std::string& TSdlGui::Utf8Of(const void* owner, const std::string& cp932)
 {
     auto [it, added] = Texts.try_emplace(owner);
     TCachedText& cached = it->second;
-    if (added || cached.Source != cp932) {
+    if (added || cached.Source != cp932 || cached.Language != LanguageGeneration()) {
         cached.Source = cp932;
-        cached.Utf8 = ToUtf8Lenient(cp932);
+        cached.Language = LanguageGeneration();
+        cached.Utf8 = ToUtf8Lenient(Shown(cp932));
         NoteGlyphs(cached.Utf8);
     }
     return cached.Utf8;
@@ -353,10 +354,11 @@ const std::string& TSdlGui::WrappedUtf8Of(const void* owner, const std::string& 
 {
     auto [it, added] = WrappedTexts.try_emplace(owner);
     TWrappedText& cached = it->second;
-    if (added || cached.Width != width || cached.Source != cp932) {
+    if (added || cached.Width != width || cached.Source != cp932 || cached.Language != LanguageGeneration()) {
         cached.Source = cp932;
+        cached.Language = LanguageGeneration();
         cached.Width = width;
-        const std::string utf8 = ToUtf8Lenient(cp932);
+        const std::string utf8 = ToUtf8Lenient(Shown(cp932));
         NoteGlyphs(utf8);
         cached.Utf8 = Wrapped(utf8, width);
     }
@@ -367,11 +369,13 @@ const TSdlGui::TMenuLabel& TSdlGui::LabelOf(const TMenuItem& item)
 {
     auto [it, added] = MenuLabels.try_emplace(&item);
     TMenuLabel& label = it->second;
-    if (added || label.Caption != item.Caption || label.Name != item.Name || label.ShortCut != item.ShortCutText) {
+    if (added || label.Caption != item.Caption || label.Name != item.Name || label.ShortCut != item.ShortCutText ||
+        label.Language != LanguageGeneration()) {
+        label.Language = LanguageGeneration();
         label.Caption = item.Caption;
         label.Name = item.Name;
         label.ShortCut = item.ShortCutText;
-        label.Label = ToUtf8Lenient(item.Caption) + "##" + item.Name;
+        label.Label = ToUtf8Lenient(Shown(item.Caption)) + "##" + item.Name;
         NoteGlyphs(label.Label);
     }
     return label;

@@ -21,6 +21,7 @@
 
 #include "platform/FormWindow.h"
 #include "platform/Forms.h"
+#include "platform/Translation.h"
 
 class TSdlVideo;
 
@@ -81,6 +82,11 @@ public:
     bool HasGlyph(uint32_t c) const { return c <= 0xFFFF && Glyphs[c]; }
     // The UTF-8 text of a CP932 one, converted once and kept while the source text stays the same.
     const std::string& Utf8Of(const void* owner, const std::string& cp932);
+    // The player's language, which every text shown goes through (none: the originals).
+    void SetTranslation(const TTranslation* translation) { Translation = translation; }
+    // A CP932 text as the player reads it, the "##" id of a label kept.
+    std::string Shown(const std::string& cp932) const { return Translation ? Translation->ShownLines(cp932) : cp932; }
+    uint32_t LanguageGeneration() const { return Translation ? Translation->Generation() : 0; }
     // The same, broken into lines no wider than width in the widget font.
     const std::string& WrappedUtf8Of(const void* owner, const std::string& cp932, float width);
     static std::string Wrapped(const std::string& utf8, float width);
@@ -88,11 +94,14 @@ public:
     static float MemoTextWidth(const TRect& place);
 
 private:
+    const TTranslation* Translation = nullptr;
     struct TCachedText {
+        uint32_t Language = 0;
         std::string Source;
         std::string Utf8;
     };
     struct TMenuLabel {
+        uint32_t Language = 0;
         std::string Caption;
         std::string Name;
         std::string Label;       // "caption##name" in UTF-8
@@ -130,6 +139,7 @@ private:
     std::vector<std::function<void()>> Actions;
     std::unordered_map<const void*, TCachedText> Texts;
     struct TWrappedText {
+        uint32_t Language = 0;
         std::string Source;
         float Width = -1;
         std::string Utf8;

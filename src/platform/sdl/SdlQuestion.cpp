@@ -8,10 +8,10 @@
 
 bool TSdlBackend::Ask(const TQuestion& question)
 {
-    const std::string text = FileNameToUtf8(question.Text);
-    const std::string yes = FileNameToUtf8(question.Yes);
-    const std::string no = FileNameToUtf8(question.No);
-    const std::string caption = FileNameToUtf8(Title) + "##Question";
+    const std::string text = FileNameToUtf8(Translation.ShownLines(question.Text));
+    const std::string yes = FileNameToUtf8(Translation.Shown(question.Yes));
+    const std::string no = FileNameToUtf8(Translation.Shown(question.No));
+    const std::string caption = FileNameToUtf8(Translation.Shown(Title)) + "##Question";
     bool first = true;
     bool done = false;
     bool answer = false;

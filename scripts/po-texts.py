@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The texts the game shows, extracted from the code and the built-in missions' sources.
+
+  po-texts.py pot  [SOURCE_DIR]          writes po/movrak.pot
+  po-texts.py check [SOURCE_DIR]         fails when a shown text has no translation in po/en.po,
+                                         when en.po holds a text that is no longer shown, when
+                                         movrak.pot is out of date, or when msgfmt --check rejects en.po
+"""
+import os
+import re
+import subprocess
+import sys
+
+# The files whose Japanese literals are shown texts; a literal on a line marked "not shown" (a
+# font name, a text only compared) is left out.
+CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData"]
+CODE_FILES = ["src/Level/Compiler.cpp"]          # there only the briefing's own words (Sjis(...))
+MISSIONS = ["tair", "tgnd", "1", "2", "3", "4", "5"]
+MISSION_KEYS = re.compile(r"^(MAPNAME|DESC\d*|ORDER|SITUATION|CONDITION_WIN|CONDITION_DEFEAT|AIRCRAFT|BY|"
+                          r"MAP_INFO_1|LABEL\d+|MESSAGE)=(.*)$")
+LITERAL = re.compile(r'(?:u8)?"((?:[^"\\\n]|\\.)*)"')
+NON_ASCII = re.compile(r"[^\x00-\x7f]")
+
+
+def code_texts(root):
+    found = []
+    files = []
+    for folder in CODE:
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if name.endswith(".cpp"):
+                files.append((os.path.join(folder, name), LITERAL))
+    for name in CODE_FILES:
+        files.append((name, re.compile(r'Sjis\(u8"((?:[^"\\\n]|\\.)*)"\)')))
+    for rel, pattern in files:
+        with open(os.path.join(root, rel), encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                if "not shown" in line or line.lstrip().startswith("//"):
+                    continue
+                for m in pattern.finditer(line):
+                    if NON_ASCII.search(m.group(1)):
+                        found.append((m.group(1), f"{rel}:{number}"))
+    return found
+
+
+def mission_texts(root):
+    found = []
+    for name in MISSIONS:
+        rel = f"data/missions/{name}.msr"
+        with open(os.path.join(root, rel), encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                m = MISSION_KEYS.match(line.rstrip("\r\n"))
+                if m and NON_ASCII.search(m.group(2)):
+                    found.append((po_escape(m.group(2)), f"{rel}:{number}"))
+    return found
+
+
+def po_escape(text):
+    return text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def shown_texts(root):
+    texts = {}
+    for text, where in code_texts(root) + mission_texts(root):
+        texts.setdefault(text, []).append(where)
+    return texts
+
+
+def pot(root):
+    out = ['# The texts 雲翼記 shows, keyed by their Japanese originals (made by scripts/po-texts.py pot).',
+           'msgid ""', 'msgstr ""', '"Project-Id-Version: movrak\\n"', '"MIME-Version: 1.0\\n"',
+           '"Content-Type: text/plain; charset=UTF-8\\n"', '"Content-Transfer-Encoding: 8bit\\n"', '']
+    for text, places in shown_texts(root).items():
+        out.append("#: " + " ".join(places))
+        out.append(f'msgid "{text}"')
+        out.append('msgstr ""')
+        out.append("")
+    return "\n".join(out)
+
+
+def read_po(path):
+    """msgid -> (msgstr, fuzzy), the header left out."""
+    entries = {}
+    field = None
+    ident = text = None
+    fuzzy = next_fuzzy = False
+
+    def flush():
+        if ident:
+            entries[ident] = (text or "", fuzzy)
+
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if line.startswith("#,") and "fuzzy" in line:
+                next_fuzzy = True
+            elif line.startswith("msgid "):
+                flush()
+                ident, text, field = line[7:-1], None, "id"
+                fuzzy, next_fuzzy = next_fuzzy, False
+            elif line.startswith("msgstr "):
+                text, field = line[8:-1], "str"
+            elif line.startswith('"') and field:
+                if field == "id":
+                    ident += line[1:-1]
+                else:
+                    text += line[1:-1]
+    flush()
+    return entries
+
+
+def check(root):
+    problems = []
+    shown = shown_texts(root)
+    po = read_po(os.path.join(root, "po/en.po"))
+    for text, places in shown.items():
+        translated, fuzzy = po.get(text, ("", False))
+        if not translated or fuzzy:
+            problems.append(f"{places[0]}: no translation for \"{text}\"")
+    for text in po:
+        if text not in shown:
+            problems.append(f"po/en.po: \"{text}\" is no longer shown (a translation left over)")
+    with open(os.path.join(root, "po/movrak.pot"), encoding="utf-8") as f:
+        if f.read().rstrip("\n") != pot(root).rstrip("\n"):
+            problems.append("po/movrak.pot is out of date: run scripts/po-texts.py pot")
+    result = subprocess.run(["msgfmt", "--check", "-o", os.devnull, os.path.join(root, "po/en.po")],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        problems.append("msgfmt --check rejects po/en.po:\n" + result.stderr)
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+def main():
+    if len(sys.argv) < 2 or sys.argv[1] not in ("pot", "check"):
+        print(__doc__)
+        return 2
+    root = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    if sys.argv[1] == "pot":
+        with open(os.path.join(root, "po/movrak.pot"), "w", encoding="utf-8") as f:
+            f.write(pot(root) + "\n")
+        return 0
+    return check(root)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,38 @@
+// The texts in the player's language. The game keeps its Japanese originals everywhere (stored,
+// compared, written); a text is looked up only where it is shown. A text without a translation
+// shows as its original, never empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class TTranslation {
+public:
+    // "ja" or "en"; anything else reads as "ja".
+    void SetLanguage(const std::string& code);
+    const std::string& Language() const { return Code; }
+    // Goes up with every change of language, so cached shown texts know to look again.
+    uint32_t Generation() const { return Changes; }
+
+    // The text as the player reads it (CP932 in and out), for a text shown as one piece.
+    const std::string& Shown(const std::string& cp932) const;
+    // The same for a block of lines (a briefing, a memo) and for an ImGui label with a "##" id:
+    // the whole text first, else each line on its own.
+    std::string ShownLines(const std::string& cp932) const;
+
+private:
+    const std::unordered_map<std::string, std::string>* Table = nullptr;
+    std::string Code = "ja";
+    uint32_t Changes = 0;
+};
+
+// The English table: the Japanese original (CP932) to its translation (CP932).
+const std::unordered_map<std::string, std::string>& EnglishTable();
+
+// The language a locale name asks for (LC_ALL, LC_MESSAGES or LANG): "en" for a locale naming
+// any language but Japanese, "ja" for a Japanese one and the neutral C, POSIX or empty locale.
+std::string LocaleLanguage(std::string_view localeName);
+// The language of the process's locale environment.
+std::string EnvironmentLanguage();

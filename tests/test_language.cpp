@@ -1,0 +1,148 @@
+// The player's language: the locale's choice, the setting kept and read back, the catalogue's
+// lookups, and a change taking effect at once in the menus, the briefing and its picture.
+#include "support/GameWorld.h"
+
+#include "IniUnit/IniUnit.h"
+#include "Main/Options.h"
+#include "platform/Translation.h"
+
+extern const size_t kEnglishCatalogueSize;
+
+namespace {
+
+TEST(Language, LocaleNamesGiveTheirLanguage)
+{
+    const struct {
+        const char* Locale;
+        const char* Language;
+    } cases[] = {
+        {"", "ja"},          {"C", "ja"},          {"POSIX", "ja"},          {"C.UTF-8", "ja"},
+        {"ja_JP.UTF-8", "ja"}, {"ja", "ja"},       {"en_US.UTF-8", "en"},    {"en", "en"},
+        {"de_DE", "en"},     {"fr_FR@euro", "en"}, {"zh_CN.GB18030", "en"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocaleLanguage(c.Locale), c.Language) << c.Locale;
+}
+
+TEST(Language, KeptInTheOptionsAndABadValueMeansTheLocalesChoice)
+{
+    TGameDir dir;
+    const std::string ini = dir.File("movrak.ini");
+    EXPECT_EQ(ReadOptions(ini, "ja").Language, "ja") << "first run, Japanese locale";
+    EXPECT_EQ(ReadOptions(ini, "en").Language, "en") << "first run, another locale";
+
+    TGameOptions o;
+    o.Language = "en";
+    WriteOptions(ini, o);
+    EXPECT_EQ(IniReadString(ini, "OPTIONS", "LANGUAGE", ""), "en");
+    EXPECT_EQ(ReadOptions(ini, "ja"), o) << "the choice wins over the locale";
+    o.Language = "ja";
+    WriteOptions(ini, o);
+    EXPECT_EQ(ReadOptions(ini, "en").Language, "ja");
+
+    for (const char* bad : {"fr", "EN", "", " english"}) {
+        IniWriteString(ini, "OPTIONS", "LANGUAGE", bad);
+        EXPECT_EQ(ReadOptions(ini, "en").Language, "en") << bad;
+        EXPECT_EQ(ReadOptions(ini, "ja").Language, "ja") << bad;
+    }
+}
+
+TEST(Language, TextsShowTranslatedOrAsWrittenNeverEmpty)
+{
+    TTranslation t;
+    const std::string shotDown = Sjis(u8"撃墜されてしまった。");
+    const std::string unknown = Sjis(u8"ユーザーのミッションの文");
+    EXPECT_EQ(t.Shown(shotDown), shotDown) << "Japanese until a language is set";
+    t.SetLanguage("en");
+    EXPECT_EQ(t.Shown(shotDown), "You have been shot down.");
+    EXPECT_EQ(t.Shown(unknown), unknown) << "a text without a translation shows as written";
+    EXPECT_EQ(t.Shown(""), "");
+    // A block is looked up line by line; a label keeps its id.
+    const std::string block = Sjis(u8"任務：\r\n") + unknown + "\r\n" + Sjis(u8"敵情：");
+    EXPECT_EQ(t.ShownLines(block), "Orders:\r\n" + unknown + "\r\nEnemy situation:");
+    EXPECT_EQ(t.ShownLines(Sjis(u8"設定##Options")), "Settings##Options");
+    const uint32_t generation = t.Generation();
+    t.SetLanguage("xx");
+    EXPECT_EQ(t.Language(), "ja") << "an unknown code reads as Japanese";
+    EXPECT_EQ(t.Shown(shotDown), shotDown);
+    EXPECT_NE(t.Generation(), generation);
+}
+
+TEST(Language, EveryEntryOfTheCatalogueIsCarriedAndHoldsAText)
+{
+    // Each entry compiled from the catalogue, none lost in the conversion to the game's CP932.
+    EXPECT_EQ(EnglishTable().size(), kEnglishCatalogueSize);
+    for (const auto& [original, translated] : EnglishTable()) {
+        EXPECT_FALSE(translated.empty()) << Cp932ToUtf8(original);
+        EXPECT_EQ(Sjis(reinterpret_cast<const char8_t*>(Cp932ToUtf8(translated).c_str())), translated);
+    }
+}
+
+// The briefing of mission 1 (the game's own file) open in the program.
+struct TBriefingGame {
+    TGame Game;
+    TBriefingGame()
+    {
+        Game.Start();
+        Game.Frames(1);
+        Game.Backend.DialogsDev.OpenAnswers.push_back(std::string(MOVRAK_GAME_DIR) + "/1.mis");
+        Game.Backend.ClickMenu("N10");
+    }
+    std::string Shown(const std::string& text) const { return Cp932ToUtf8(Game.Backend.Translation.ShownLines(text)); }
+};
+
+TEST(Language, AChangeInTheOptionsWindowShowsAtOnceInTheMenusAndTheBriefing)
+{
+    TBriefingGame b;
+    TGame& game = b.Game;
+    ASSERT_EQ(game.Form->Scene, scBriefing);
+    ASSERT_TRUE(game.Form->PanelModel.Visible);
+    const std::vector<uint8_t> japanesePicture = game.Form->PanelModel.PaintBoxPicture.Data();
+    const int pictureVersion = game.Form->PanelModel.PaintBoxVersion;
+    EXPECT_EQ(b.Shown(game.Form->MainMenu1.FindItem("MenuFile")->Caption), Cp932ToUtf8(Sjis(u8"ゲーム")));
+
+    ASSERT_TRUE(game.Backend.ClickMenu("OptionSettings"));
+    TFormWindow& w = game.Form->OptionsWindow;
+    w.Choose("Language", 1);
+    EXPECT_EQ(game.Form->Options.Language, "en");
+    EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "OPTIONS", "LANGUAGE", ""), "en");
+    EXPECT_EQ(game.Form->Scene, scBriefing) << "the briefing stays open";
+
+    const struct {
+        const char* Item;
+        const char* Shown;
+    } menus[] = {
+        {"MenuFile", "Game"}, {"N7", "Training: dogfight"}, {"Load1", "1. Block the Movrak South Road"},
+        {"N1", "Options"},   {"diff_real", "Real mode"},    {"OptionSettings", "Settings..."},
+    };
+    for (const auto& m : menus) EXPECT_EQ(b.Shown(game.Form->MainMenu1.FindItem(m.Item)->Caption), m.Shown) << m.Item;
+    EXPECT_EQ(b.Shown(game.Form->PanelModel.SpeedButton1.Caption), "Take off");
+    EXPECT_EQ(b.Shown(w.Caption), "Settings");
+
+    const std::string memo = b.Shown(game.Form->PanelModel.MissionMemoText);
+    EXPECT_EQ(memo.rfind("1. Block the Movrak South Road\r\n", 0), 0u) << memo;
+    EXPECT_NE(memo.find("Orders:"), std::string::npos);
+    for (unsigned char c : memo) ASSERT_LT(c, 0x80) << memo;
+    EXPECT_NE(game.Form->PanelModel.PaintBoxVersion, pictureVersion) << "the picture is drawn again";
+    EXPECT_NE(game.Form->PanelModel.PaintBoxPicture.Data(), japanesePicture) << "its labels are English";
+
+    w.Choose("Language", 0);
+    EXPECT_EQ(b.Shown(game.Form->MainMenu1.FindItem("MenuFile")->Caption), Cp932ToUtf8(Sjis(u8"ゲーム")));
+    EXPECT_EQ(game.Form->PanelModel.PaintBoxPicture.Data(), japanesePicture);
+    EXPECT_EQ(game.Form->PanelModel.MissionMemoText.find("Orders"), std::string::npos) << "the record is never changed";
+}
+
+TEST(Language, TheSettingIsTakenAtStartAndTheGamePictureTextsFollowIt)
+{
+    {
+        TGame game;
+        IniWriteString(game.Dir.File("movrak.ini"), "OPTIONS", "LANGUAGE", "en");
+        game.Start();
+        EXPECT_EQ(game.Backend.Translation.Language(), "en");
+        // The message line and the end text are looked up where they are drawn.
+        EXPECT_EQ(game.Form->ShownText(Sjis(u8"司令部：任務完了。ただちに帰還せよ。")), "HQ: Mission complete. Return to base at once.");
+        EXPECT_EQ(game.Form->ShownText(Sjis(u8"任務成功！！")), "Mission accomplished!!");
+        EXPECT_EQ(game.Form->ShownText(Sjis(u8"停止中")), "PAUSED");
+    }
+}
+
+}  // namespace
