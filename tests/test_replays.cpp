@@ -203,4 +203,8 @@ TEST(Replays, TheReplayWindowListsNewestFirstAndPlaysTheChosenOne)
     for (int f = 0; f < 2000 && g.Form->Playing(); ++f) g.Frames(1, 17);
     EXPECT_FALSE(g.Form->Playing());
     EXPECT_EQ(g.Backend.DialogsDev.MessageBoxes.size(), 1u) << "the playback matched its recording";
+    // The aborted mission's end text follows, then the briefing with its panel, as after the flight.
+    for (int f = 0; f < 2000 && g.Form->Scene != scBriefing; ++f) g.Frames(1, 17);
+    EXPECT_EQ(g.Form->Scene, scBriefing);
+    EXPECT_TRUE(g.Form->PanelModel.Visible);
 }
