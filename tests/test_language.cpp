@@ -5,6 +5,7 @@
 #include "IniUnit/IniUnit.h"
 #include "Main/Options.h"
 #include "platform/Translation.h"
+#include "platform/sdl/SdlBackend.h"
 
 extern const size_t kEnglishCatalogueSize;
 
@@ -143,6 +144,64 @@ TEST(Language, TheSettingIsTakenAtStartAndTheGamePictureTextsFollowIt)
         EXPECT_EQ(game.Form->ShownText(Sjis(u8"任務成功！！")), "Mission accomplished!!");
         EXPECT_EQ(game.Form->ShownText(Sjis(u8"停止中")), "PAUSED");
     }
+}
+
+TEST(Language, TheWindowsFrontEndShowsTheLanguageInForceAtOnce)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TSdlBackend backend;
+    TSdlGui& gui = backend.Gui();
+    const std::string caption = Sjis(u8"設定");
+    const std::string memo = Sjis(u8"任務：\r\n") + Sjis(u8"ユーザーの文");
+    EXPECT_EQ(gui.Utf8Of(&caption, caption), Cp932ToUtf8(caption));
+    backend.Translation.SetLanguage("en");
+    EXPECT_EQ(gui.Utf8Of(&caption, caption), "Settings") << "the same text, already converted, shows in English";
+    const std::string& block = gui.Utf8Of(&memo, memo);
+    EXPECT_EQ(block.rfind("Orders:", 0), 0u) << block;
+    EXPECT_NE(block.find(Cp932ToUtf8(Sjis(u8"ユーザーの文"))), std::string::npos) << "a user's own text as written";
+    backend.Translation.SetLanguage("ja");
+    EXPECT_EQ(gui.Utf8Of(&caption, caption), Cp932ToUtf8(caption));
+}
+
+// The English texts drawn into the game picture fit their places there, measured with the game's
+// own fonts: the message line and the end texts centred on 640 pixels, the pause mark from x 220,
+// the HUD column left of the wide map.
+TEST(Language, EnglishPictureTextsFitTheirPlaces)
+{
+    TGame game;
+    game.Start();
+    TSurface& canvas = game.Form->DXDraw.BackBuffer();
+    const TFontSpec gothic{Sjis(u8"ＭＳ Ｐゴシック"), 12}, mincho{Sjis(u8"ＭＳ 明朝"), 20}, pause{Sjis(u8"ＭＳ Ｐゴシック"), 55};
+    const TTranslation& t = game.Backend.Translation;
+    game.Form->Options.Language = "en";
+    game.Form->ApplyLanguage();
+    ASSERT_GT(canvas.TextWidth("Mission failed", mincho), 0) << "the fonts are found";
+
+    // Every message the headquarters, an instructor or a garrison sends, and the player's own.
+    std::vector<std::string> messages;
+    for (const auto& [original, translated] : EnglishTable())
+        for (const char8_t* speaker : {u8"司令部：", u8"教官：", u8"守備隊：", u8"友軍機に"})
+            if (original.rfind(Sjis(speaker), 0) == 0) messages.push_back(translated);
+    messages.push_back(t.Shown(Sjis(u8"撃墜されてしまった。")));
+    ASSERT_GE(messages.size(), 15u);
+    for (const std::string& m : messages) EXPECT_LE(canvas.TextWidth(m, gothic), 640) << m;
+
+    const struct {
+        const char8_t* Original;
+        const TFontSpec* Font;
+        int Room;
+    } places[] = {
+        {u8"任務成功！！", &mincho, 640}, {u8"任務失敗", &mincho, 640}, {u8"停止中", &pause, 420},
+    };
+    for (const auto& p : places) {
+        const std::string& shown = t.Shown(Sjis(p.Original));
+        EXPECT_LE(canvas.TextWidth(shown, *p.Font), p.Room) << shown;
+    }
+    const std::string bestLine = t.Shown(Sjis(u8"最高スコア：")) + "123456" + t.Shown(Sjis(u8"　新記録！"));
+    EXPECT_LE(200 + canvas.TextWidth(bestLine, mincho), 640) << bestLine;
+    const std::string hudLine = t.Shown(Sjis(u8"爆弾: ")) + "14" + t.Shown(Sjis(u8" ロケット: ")) + "14";
+    EXPECT_LE(10 + canvas.TextWidth(hudLine, gothic), 460) << hudLine;
 }
 
 }  // namespace

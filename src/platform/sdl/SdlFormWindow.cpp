@@ -32,8 +32,9 @@ void TSdlGui::DrawFormWindow(TFormWindow& w)
     ImGui::SetNextWindowSize(ImVec2(width, height), fresh ? ImGuiCond_Always : ImGuiCond_Appearing);
     if (fresh) ImGui::SetNextWindowFocus();
     TCachedText& cachedTitle = WindowTitles[&w];
-    if (cachedTitle.Utf8.empty() || cachedTitle.Source != w.Caption) {
+    if (cachedTitle.Utf8.empty() || cachedTitle.Source != w.Caption || cachedTitle.Language != LanguageGeneration()) {
         cachedTitle.Source = w.Caption;
+        cachedTitle.Language = LanguageGeneration();
         cachedTitle.Utf8 = Utf8Of(&w.Caption, w.Caption) + "##" + w.Name;
     }
     const std::string& title = cachedTitle.Utf8;
