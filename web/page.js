@@ -273,7 +273,16 @@
 
   window.Module = {
     canvas: canvas,
-    movrakPage: { pickFile: pickFile, offerDownload: offerDownload, storage: () => storage },
+    movrakPage: {
+      pickFile: pickFile,
+      offerDownload: offerDownload,
+      storage: () => storage,
+      // The program ended (its quit item, or a mission file it could not load, which ends the
+      // game as on the desktop); what it wrote is saved already.
+      programEnded: () => {
+        fail("ゲームは終了しました。ページを読みなおすと最初から始まります（設定・スコアは残っています）。");
+      },
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [() => {

@@ -162,6 +162,62 @@ async function readSettings(page) {
   });
 }
 
+
+// Chooses FILE through the nth menu item of the game menu that asks for a file (0: the mission
+// file, 1: the mission script). Every try opens the menu afresh.
+async function chooseThroughGameMenu(page, geo, nth, file) {
+  const titles = await menuTitles(page);
+  const openGameMenu = async () => {
+    await page.evaluate(() => window.__movrakProbe.snapshot());
+    await clickAt(page, geo, (titles[0].start + titles[0].end) / 2, 10);
+    await sleep(300);
+    const box = await page.evaluate((h) => window.__movrakProbe.changedBox(0, 22, 640, h), geo.height);
+    return box ? { box, rows: await rowsIn(page, box) } : null;
+  };
+  const first = await openGameMenu();
+  if (!first) return false;
+  await page.keyboard.press("Escape");
+  await sleep(200);
+  let found = 0;
+  for (let i = 0; i < first.rows.length; i++) {
+    const menu = await openGameMenu();
+    if (!menu || i >= menu.rows.length) return false;
+    const row = menu.rows[i];
+    const chooser = page.waitForFileChooser({ timeout: 800 }).catch(() => null);
+    await clickAt(page, geo, (menu.box.x0 + menu.box.x1) / 2, (row.start + row.end) / 2);
+    const c = await chooser;
+    if (c && found++ === nth) {
+      await c.accept([path.resolve(file)]);
+      return true;
+    }
+    if (c) await c.cancel();
+    await page.keyboard.press("Escape");   // a menu left open by a disabled item
+    await sleep(300);
+  }
+  return false;
+}
+
+// A second of silence as a WAV file (the player's music).
+function silentWav(file) {
+  const rate = 22050, samples = rate;
+  const b = Buffer.alloc(44 + samples * 2);
+  b.write("RIFF", 0); b.writeUInt32LE(36 + samples * 2, 4); b.write("WAVE", 8);
+  b.write("fmt ", 12); b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(rate, 24); b.writeUInt32LE(rate * 2, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34);
+  b.write("data", 36); b.writeUInt32LE(samples * 2, 40);
+  fs.writeFileSync(file, b);
+}
+
+async function fileInPage(page, name) {
+  return page.evaluate((n) => {
+    try {
+      return window.Module.FS.stat(n).size;
+    } catch (e) {
+      return -1;
+    }
+  }, name);
+}
+
 let failedHard = false;
 try {
   // ---- first visit: loading, the briefing, sound, take-off, flying ---------------------------
@@ -227,31 +283,67 @@ try {
   await page.keyboard.press("Escape");
   await sleep(200);
 
+  // ---- the player's files: a script compiled into a download, music kept for the next visit ----
+  const downloads = path.join(work, "downloads");
+  fs.mkdirSync(downloads);
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  const script = path.join(work, "mine.msr");
+  fs.copyFileSync(path.join(dist, "..", "..", "build", "game", "example.msr"), script);
+  const scriptChosen = await chooseThroughGameMenu(page, geo2, 1, script);
+  check("a mission script is chosen through the file picker", scriptChosen);
+  let downloaded = false;
+  for (let i = 0; i < 30 && !downloaded; i++) {
+    await sleep(200);
+    downloaded = fs.existsSync(path.join(downloads, "mine.mis"));
+  }
+  check("the compiled mission is offered as a download", downloaded &&
+    fs.statSync(path.join(downloads, "mine.mis")).size === (await fileInPage(page, "/save/files/mine.mis")));
+  await page.keyboard.press("Enter");   // the box that says the mission was made
+  await sleep(300);
+
+  const music = path.join(work, "tune.wav");
+  silentWav(music);
+  const musicChooser = page.waitForFileChooser({ timeout: 3000 }).catch(() => null);
+  await clickAt(page, geo2, geo2.width * 0.2, geo2.height - 14);   // the music button, bottom left
+  const mc = await musicChooser;
+  if (mc) await mc.accept([music]);
+  check("the music button opens the file picker", mc !== null);
+  await sleep(1000);
+  await page.reload();
+  await waitBriefing(page);
+  const kept = await readSettings(page);
+  check("the music file is kept for the next visit", /BGM=\/save\/files\/tune\.wav/.test(kept) &&
+    (await fileInPage(page, "/save/files/tune.wav")) === fs.statSync(music).size, kept.replace(/\r?\n/g, " "));
+
+  // A file that is no mission: the game says so and goes on.
+  const foreign = path.join(work, "foreign.mis");
+  fs.writeFileSync(foreign, "no mission at all\n");
+  const foreignChosen = await chooseThroughGameMenu(page, geo2, 0, foreign);
+  await sleep(800);
+  // The game shows its box; closing it ends the program, as on the desktop, and the page says so.
+  await page.keyboard.press("Enter");
+  await sleep(800);
+  const ended = await page.evaluate(() => {
+    const f = document.getElementById("failure");
+    return f.hidden ? "" : f.textContent;
+  });
+  const errorLog = await page.evaluate(() => {
+    try {
+      return new TextDecoder("shift_jis").decode(window.Module.FS.readFile("/save/ERRORS.LOG"));
+    } catch (e) {
+      return "";
+    }
+  });
+  check("a foreign mission file is refused: the box, then the page says the game ended",
+    foreignChosen && /終了/.test(ended), ended);
+  if (errorLog) console.log("note: ERRORS.LOG: " + errorLog.trim().split("\n").pop());
+  await page.reload();
+  await waitBriefing(page);
+
   // ---- the player's mission through the file picker: frame cost ------------------------------
   if (mission) {
-    const titles = await menuTitles(page);
-    // The game menu's external mission item: the first item whose click asks for a file.
-    await page.evaluate(() => window.__movrakProbe.snapshot());
-    await clickAt(page, geo2, (titles[0].start + titles[0].end) / 2, 10);
-    await sleep(300);
-    const box = await page.evaluate((h) => window.__movrakProbe.changedBox(0, 22, 640, h), geo2.height);
-    const rows = box ? await rowsIn(page, box) : [];
-    let chosen = false;
-    for (const row of rows) {
-      const chooser = page.waitForFileChooser({ timeout: 1500 }).catch(() => null);
-      await clickAt(page, geo2, (box.x0 + box.x1) / 2, (row.start + row.end) / 2);
-      const c = await chooser;
-      if (c) {
-        await c.accept([path.resolve(mission)]);
-        chosen = true;
-        break;
-      }
-      // Not the item: it did something else (a built-in mission); open the menu again.
-      await sleep(300);
-      await page.evaluate(() => window.__movrakProbe.snapshot());
-      await clickAt(page, geo2, (titles[0].start + titles[0].end) / 2, 10);
-      await sleep(300);
-    }
+    const chosen = await chooseThroughGameMenu(page, geo2, 0, mission);
     check("the mission file is chosen through the file picker", chosen);
     await sleep(1000);
     await page.focus("#canvas");

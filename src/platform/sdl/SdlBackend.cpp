@@ -510,6 +510,7 @@ void TSdlBackend::Run(TFormHost& form)
     }
     Guarded([&] { form.FormDestroy(); });
     Form = nullptr;
+    BrowserProgramEnded();   // a page would otherwise show the last picture for ever
 }
 
 std::unique_ptr<TBackend> CreateSdlBackend()

@@ -55,7 +55,13 @@ EM_JS(void, movrak_offer_download, (const char* path), {
     Module.movrakPage.offerDownload(UTF8ToString(path));
 });
 
+EM_JS(void, movrak_program_ended, (), {
+    Module.movrakPage.programEnded();
+});
+
 bool BrowserBuild() { return true; }
+
+void BrowserProgramEnded() { movrak_program_ended(); }
 
 void BrowserAfterPresent() { movrak_wait_frame(); }
 
@@ -82,6 +88,7 @@ bool BrowserBuild() { return false; }
 void BrowserAfterPresent() {}
 TBrowserPick BrowserPickFile(const std::string&) { return {}; }
 void BrowserOfferDownload(const std::string&) {}
+void BrowserProgramEnded() {}
 
 #endif
 

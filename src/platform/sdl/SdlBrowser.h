@@ -27,6 +27,8 @@ struct TBrowserPick {
 // The browser's own file picker for files with the given extensions (".mis,.msr"); the chosen
 // file is copied into the save folder.
 TBrowserPick BrowserPickFile(const std::string& extensions);
+// Tells the page that the program has ended (it says so in place of the game).
+void BrowserProgramEnded();
 // Hands a file of the game's file system to the browser as a download.
 void BrowserOfferDownload(const std::string& utf8Path);
 
