@@ -102,7 +102,7 @@ bool THeadlessSession::RunFrame(uint32_t step)
         ran = BackendDev.Idle(step);
     }
     if (!ran) return false;
-    if (sceneBefore == 4) {
+    if (sceneBefore == scMission) {
         ++MissionFrameCount;
         if (const TPlayer* p = PlayerSprite) {
             PlayerSeen = true;
