@@ -100,6 +100,32 @@ TEST(MainScenes, MissingBriefingPictureIsLoggedAndLeavesTheDisplayAlone)
     EXPECT_EQ(game.Frames(3), 3) << "frames go on";
 }
 
+TEST(MainScenes, AfterAMissionWhoseBriefingCannotBeBuiltThePanelAndTheWindowComeBack)
+{
+    TGame game;
+    auto broken = SmallMission("broken");
+    SetBlock(broken->BriefingImageName, "nosuch");
+    broken->Units[0] = EmptyEntry();   // a goal that keeps the mission going until Esc
+    broken->Units[0].Kind = 9;
+    broken->Units[0].X = 100;
+    broken->Units[0].Y = 100;
+    game.Dir.Save("broken.mis", *broken);
+    game.Start();
+    game.StartMission("broken.mis");
+    ASSERT_EQ(game.Form->Scene, scMission);
+    game.Frames(5);
+    game.Backend.KeyDown(27);   // abort
+    game.Backend.KeyUp(27);
+    game.Frames(200);
+    EXPECT_EQ(game.Form->Scene, scBriefing);
+    EXPECT_TRUE(game.Form->PanelModel.Visible) << "the panel is back";
+    EXPECT_FALSE(game.Form->DXDraw.FullScreenOption()) << "in a window";
+    EXPECT_TRUE(game.Form->Menu().Visible) << "with its menu";
+    const auto lines = game.ErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Sjis(u8"画像 'nosuch' が見つかりません") + " (2026/12/18 12:00:00)");
+}
+
 // A mission file that cannot be loaded is reported, and the program ends: the briefing is not
 // built from the failed record.
 TEST(MainScenes, AFileThatCannotBeLoadedEndsTheProgramAfterItsMessage)

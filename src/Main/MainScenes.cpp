@@ -166,7 +166,16 @@ void TMainForm::EndTextSceneFrame()
     if (SceneFrame > 80) {
         FadeScreen({0, 0, 0}, 1000);
         Backend.Clock().Sleep(200);
-        StartScene(scBriefing);
+        try {
+            StartScene(scBriefing);
+        } catch (...) {
+            // mended: a briefing that cannot be built (a mission file of random bytes names no
+            // picture) still brings back the panel, the menu and the window after the mission,
+            // instead of a black full screen; the error is logged as before.
+            PanelModel.Visible = true;
+            SetFullScreen(false);
+            throw;
+        }
     }
 }
 
