@@ -54,13 +54,25 @@ def mission_texts(root):
     return found
 
 
+def picture_texts(root):
+    """The place names the asset generator draws into the briefing pictures."""
+    found = []
+    rel = "data/map/briefings.txt"
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[0] == "name":
+                found.append((po_escape(parts[2].strip()), f"{rel}:{number}"))
+    return found
+
+
 def po_escape(text):
     return text.replace("\\", "\\\\").replace('"', '\\"')
 
 
 def shown_texts(root):
     texts = {}
-    for text, where in code_texts(root) + mission_texts(root):
+    for text, where in code_texts(root) + mission_texts(root) + picture_texts(root):
         texts.setdefault(text, []).append(where)
     return texts
 

@@ -4,6 +4,7 @@
 
 #include "IniUnit/IniUnit.h"
 #include "Main/Options.h"
+#include "platform/ImageArchive.h"
 #include "platform/Translation.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -202,6 +203,40 @@ TEST(Language, EnglishPictureTextsFitTheirPlaces)
     EXPECT_LE(200 + canvas.TextWidth(bestLine, mincho), 640) << bestLine;
     const std::string hudLine = t.Shown(Sjis(u8"爆弾: ")) + "14" + t.Shown(Sjis(u8" ロケット: ")) + "14";
     EXPECT_LE(10 + canvas.TextWidth(hudLine, gothic), 460) << hudLine;
+}
+
+// The briefing pictures have their place names drawn in: each has an English twin of the same size
+// with the same marks, and English play shows it.
+TEST(Language, EveryBriefingPictureHasAnEnglishTwinThatEnglishPlayShows)
+{
+    const TImageArchive archive = ReadImageArchive(std::string(MOVRAK_GAME_DIR) + "/mapimg.dat");
+    auto find = [&](const std::string& name) -> const TArchiveImage* {
+        for (const TArchiveImage& i : archive.Images)
+            if (i.Name == name) return &i;
+        return nullptr;
+    };
+    for (const char* name : {"movrak1", "brief_tair", "brief_tgnd", "brief_1", "brief_2", "brief_3", "brief_4", "brief_5"}) {
+        const TArchiveImage* japanese = find(name);
+        const TArchiveImage* english = find(std::string(name) + kEnglishTwin);
+        ASSERT_NE(japanese, nullptr) << name;
+        ASSERT_NE(english, nullptr) << name;
+        EXPECT_EQ(english->Width, japanese->Width) << name;
+        EXPECT_EQ(english->Height, japanese->Height) << name;
+        EXPECT_NE(english->Pixels, japanese->Pixels) << name << ": its names are drawn in English";
+    }
+
+    TBriefingGame b;
+    b.Game.Form->Options.Language = "en";
+    b.Game.Form->ApplyLanguage();
+    TSurface& shown = b.Game.Form->PanelModel.PaintBoxPicture;
+    const TArchiveImage& twin = *find(std::string("brief_1") + kEnglishTwin);
+    ASSERT_EQ(shown.Width(), twin.Width);
+    // The mission's labels are drawn on top; the bottom frame row is the twin's own.
+    const size_t row = size_t(twin.Height - 1) * size_t(twin.Width);
+    EXPECT_TRUE(std::equal(twin.Pixels.begin() + row, twin.Pixels.end(), shown.Data().begin() + row));
+    size_t same = 0;
+    for (size_t i = 0; i < twin.Pixels.size(); ++i) same += twin.Pixels[i] == shown.Data()[i];
+    EXPECT_GT(same, twin.Pixels.size() * 9 / 10) << "the English twin is the picture shown";
 }
 
 }  // namespace

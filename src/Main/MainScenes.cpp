@@ -137,7 +137,9 @@ void TMainForm::StartBriefingScene()
 // The briefing picture with its labels in the player's language (drawn again when it changes).
 void TMainForm::DrawBriefingPicture()
 {
-    const TPictureItem& map = DXMenuMapImageList.Find(BriefingImageName);
+    const TPictureItem* twin =
+        Backend.Translation.Language() == "ja" ? nullptr : DXMenuMapImageList.TryFind(BriefingImageName + kEnglishTwin);
+    const TPictureItem& map = twin ? *twin : DXMenuMapImageList.Find(BriefingImageName);
     PanelModel.PaintBoxPicture = map.Picture;
     PanelModel.PaintBoxPicture.SetTextRenderer(&DXDraw.Text());
     PanelModel.PaintBoxPalette = DXMenuMapImageList.Palette();

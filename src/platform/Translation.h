@@ -28,6 +28,10 @@ private:
     uint32_t Changes = 0;
 };
 
+// A picture with words drawn into it (a briefing map's place names) has an English twin under
+// its name and this ending.
+inline constexpr char kEnglishTwin[] = "_en";
+
 // The English table: the Japanese original (CP932) to its translation (CP932).
 const std::unordered_map<std::string, std::string>& EnglishTable();
 

@@ -7,6 +7,7 @@
 #include "Model.h"
 #include "platform/Text.h"
 #include "platform/TextRenderer.h"
+#include "platform/Translation.h"
 #include "platform/Types.h"
 
 namespace assets {
@@ -327,19 +328,31 @@ void AddBriefingImages(std::vector<TArchiveImage>& out, const TMapSource& map, c
                        const std::string& briefingsPath, const TQuantizer& q)
 {
     const std::vector<TPicture> pictures = ReadBriefings(briefingsPath);
-    TRgba base = BaseMap(map, ground);
+    const TRgba plain = BaseMap(map, ground);
     TTextRenderer text;
-    for (const TPicture& pic : pictures)
-        if (pic.Name == "movrak1")
-            for (const TMark& m : pic.Marks)
-                if (m.Kind == "name") DrawName(base, text, m);
-    for (const TPicture& pic : pictures) {
-        TRgba p = base;
-        for (const TMark& m : pic.Marks) {
-            if (m.Kind == "name" && pic.Name != "movrak1") DrawName(p, text, m);
-            if (m.Kind == "arrow" || m.Kind == "circle" || m.Kind == "goal") DrawMark(p, m);
+    // Each picture twice: with the Japanese place names, and with the English ones of the game's
+    // catalogue under the name + "_en" (which English play shows).
+    for (const bool english : {false, true}) {
+        auto named = [&](const TMark& m) {
+            if (!english) return m;
+            TMark shown = m;
+            const auto it = EnglishTable().find(Utf8ToCp932(m.Text));
+            if (it != EnglishTable().end()) shown.Text = Cp932ToUtf8(it->second);
+            return shown;
+        };
+        TRgba base = plain;
+        for (const TPicture& pic : pictures)
+            if (pic.Name == "movrak1")
+                for (const TMark& m : pic.Marks)
+                    if (m.Kind == "name") DrawName(base, text, named(m));
+        for (const TPicture& pic : pictures) {
+            TRgba p = base;
+            for (const TMark& m : pic.Marks) {
+                if (m.Kind == "name" && pic.Name != "movrak1") DrawName(p, text, named(m));
+                if (m.Kind == "arrow" || m.Kind == "circle" || m.Kind == "goal") DrawMark(p, m);
+            }
+            out.push_back(ToImage(english ? pic.Name + kEnglishTwin : pic.Name, p, q));
         }
-        out.push_back(ToImage(pic.Name, p, q));
     }
 }
 
