@@ -29,7 +29,9 @@
 #include "Level/Mission.h"
 #include "MissionCheck.h"
 #include "platform/ImageList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/sdl/SdlSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -177,7 +179,7 @@ private:
 
 class TEditorApp {
 public:
-    TEditorApp(const std::string& gameDir, const std::string& file, std::string commands);
+    TEditorApp(const std::string& gameDir, const std::string& programDir, const std::string& file, std::string commands);
     ~TEditorApp();
     int Run();
 
@@ -207,7 +209,8 @@ private:
     }
     void Field(const char* label, const std::string& section, const std::string& key, bool number = false);
 
-    std::string GameDir;
+    std::string GameDir;               // img.dat, mapimg.dat, the missions (UTF-8)
+    std::string ProgramDir;            // where the game's program is (UTF-8)
     SDL_Window* Window = nullptr;
     SDL_Renderer* Renderer = nullptr;
     TBuildContext BuildContext;
@@ -242,8 +245,9 @@ private:
     std::string AutosaveOffer;
 };
 
-TEditorApp::TEditorApp(const std::string& gameDir, const std::string& file, std::string commands)
-    : GameDir(gameDir), Commands(std::move(commands))
+TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir, const std::string& file,
+                       std::string commands)
+    : GameDir(gameDir), ProgramDir(programDir), Commands(std::move(commands))
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     Window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
@@ -411,26 +415,11 @@ void TEditorApp::TestFlight(bool fromPoint)
         record->PlayerStartY = int32_t(Camera.CenterY);
     }
     const fs::path flight = fs::temp_directory_path() / "movrak-test-flight.mis";
-    SaveMission(*record, flight.string());
-#ifdef _WIN32
-    const std::string game = U8(FromU8(GameDir) / "movrak.exe");
-#else
-    const std::string game = U8(FromU8(GameDir) / "movrak");
-#endif
-    // The game and the mission as two arguments: no shell ever sees them.
-    const char* argv[] = {game.c_str(), flight.string().c_str(), nullptr};
-    std::string copy = flight.string();
-    argv[1] = copy.c_str();
-#ifdef _WIN32
-    Say("試験飛行はこの版ではまだ起動できません: " + copy);
-#else
-    const pid_t child = fork();
-    if (child == 0) {
-        execv(argv[0], const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    if (child < 0) Say("ゲームを起動できません: " + game);
-#endif
+    SaveMission(*record, FileNameForGame(U8(flight)));
+    // The game and the mission as two arguments: no shell ever sees them (".exe" is added on Windows).
+    const std::string game = U8(FromU8(ProgramDir) / "movrak");
+    TSdlShell shell;
+    if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(U8(flight))})) Say("ゲームを起動できません: " + game);
 }
 
 void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number)
@@ -988,14 +977,14 @@ int main(int argc, char** argv)
             return 0;
         } else file = a;
     }
-    if (dir.empty()) {
-        char* base = SDL_GetBasePath();
-        dir = base ? base : ".";
-        SDL_free(base);
-    }
+    char* base = SDL_GetBasePath();
+    const std::string programDir = base ? base : "./";
+    SDL_free(base);
+    // Beside the game in its folder, or installed: the data then lie in PREFIX/share/movrak.
+    if (dir.empty()) dir = GameFolder(programDir);
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     try {
-        TEditorApp app(dir, file, commands);
+        TEditorApp app(dir, programDir, file, commands);
         return app.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "movrak-edit: %s\n", e.what());
