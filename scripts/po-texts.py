@@ -14,7 +14,9 @@ import sys
 # The files whose Japanese literals are shown texts; a literal on a line marked "not shown" (a
 # font name, a text only compared) is left out.
 CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData"]
-CODE_FILES = ["src/Level/Compiler.cpp"]          # there only the briefing's own words (Sjis(...))
+# There only the briefing's own words (Sjis(...)) and the open dialog's texts (Shown(...)).
+CODE_FILES = [("src/Level/Compiler.cpp", r'Sjis\(u8"((?:[^"\\\n]|\\.)*)"\)'),
+              ("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)')]
 MISSIONS = ["tair", "tgnd", "1", "2", "3", "4", "5"]
 MISSION_KEYS = re.compile(r"^(MAPNAME|DESC\d*|ORDER|SITUATION|CONDITION_WIN|CONDITION_DEFEAT|AIRCRAFT|BY|"
                           r"MAP_INFO_1|LABEL\d+|MESSAGE)=(.*)$")
@@ -29,8 +31,8 @@ def code_texts(root):
         for name in sorted(os.listdir(os.path.join(root, folder))):
             if name.endswith(".cpp"):
                 files.append((os.path.join(folder, name), LITERAL))
-    for name in CODE_FILES:
-        files.append((name, re.compile(r'Sjis\(u8"((?:[^"\\\n]|\\.)*)"\)')))
+    for name, pattern in CODE_FILES:
+        files.append((name, re.compile(pattern)))
     for rel, pattern in files:
         with open(os.path.join(root, rel), encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
@@ -38,7 +40,8 @@ def code_texts(root):
                     continue
                 for m in pattern.finditer(line):
                     if NON_ASCII.search(m.group(1)):
-                        found.append((m.group(1), f"{rel}:{number}"))
+                        # An ImGui label's "##id" is not shown, and the lookup leaves it out.
+                        found.append((m.group(1).split("##")[0], f"{rel}:{number}"))
     return found
 
 

@@ -194,6 +194,17 @@ void TSdlDialogs::ReadFolder(TOpenState& state)
 }
 
 // The file-name field (or the selected entry) confirmed: a folder is entered, a file is chosen.
+const char* TSdlDialogs::Shown(const char8_t* original)
+{
+    if (Backend.Translation.Generation() != ShownGeneration) {
+        ShownTexts.clear();
+        ShownGeneration = Backend.Translation.Generation();
+    }
+    auto [it, added] = ShownTexts.try_emplace(original);
+    if (added) it->second = Cp932ToUtf8(Backend.Translation.ShownLines(Utf8ToCp932(U8(original))));
+    return it->second.c_str();
+}
+
 bool TSdlDialogs::Confirm(TOpenState& state)
 {
     std::string name = Trimmed(state.Name);
@@ -210,12 +221,12 @@ bool TSdlDialogs::Confirm(TOpenState& state)
         return false;
     }
     if (!fs::is_regular_file(path, ec)) {
-        state.Error = name + U8(u8"\nファイルが見つかりません。ファイル名を確認してください。");
+        state.Error = name + Shown(u8"\nファイルが見つかりません。ファイル名を確認してください。");
         return false;
     }
     const fs::path full = fs::weakly_canonical(path, ec);
     if (!state.AnyFileName && !FileNameFromUtf8(ec ? path.string() : full.string())) {
-        state.Error = U8(u8"このファイル名は使えません（CP932 で表せない文字を含みます）。");
+        state.Error = Shown(u8"このファイル名は使えません（CP932 で表せない文字を含みます）。");
         return false;
     }
     state.Chosen = ec ? path : full;
@@ -238,7 +249,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
 {
     TSdlGui& gui = Backend.Gui();
     NoteOpenTexts(gui, state);
-    const char* title = U8(u8"ファイルを開く##OpenDialog");
+    const char* title = Shown(u8"ファイルを開く##OpenDialog");
     if (state.First) ImGui::OpenPopup(title);
     CentreNextWindow();
     ImGui::SetNextWindowSizeConstraints(ImVec2(500, 0), ImVec2(500, FLT_MAX));
@@ -251,7 +262,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
 
     // The folder and the button that goes up one level.
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(U8(u8"ファイルの場所:"));
+    ImGui::TextUnformatted(Shown(u8"ファイルの場所:"));
     ImGui::SameLine(labelWidth);
     const float pathWidth = fullWidth - labelWidth - buttonWidth - 8;
     const std::string folder = FitPath(state.Folder.string(), pathWidth - 8);
@@ -266,7 +277,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
         ImGui::Dummy(ImVec2(pathWidth, ImGui::GetFrameHeight()));
     }
     ImGui::SameLine(fullWidth - buttonWidth + ImGui::GetStyle().WindowPadding.x);
-    if (gui.BevelButton("##up", U8(u8"上へ"), ImVec2(buttonWidth, ImGui::GetFrameHeight()))) {
+    if (gui.BevelButton("##up", Shown(u8"上へ"), ImVec2(buttonWidth, ImGui::GetFrameHeight()))) {
         const fs::path parent = state.Folder.parent_path();
         if (!parent.empty() && parent != state.Folder) {
             state.Folder = parent;
@@ -288,7 +299,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
         ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.17f, 0.17f, 0.20f, 1.0f));
         ImGui::BeginChild("##files", ImVec2(fullWidth - 4, listHeight - 4), false,
                           ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NavFlattened);
-        if (state.FolderError) ImGui::TextDisabled("%s", U8(u8"このフォルダは開けません。"));
+        if (state.FolderError) ImGui::TextDisabled("%s", Shown(u8"このフォルダは開けません。"));
         int clicked = -1;
         bool doubleClicked = false;
         for (int i = 0; i < static_cast<int>(state.Entries.size()); ++i) {
@@ -325,17 +336,17 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
 
     // The file name and the file type, with the two buttons beside them.
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(U8(u8"ファイル名:"));
+    ImGui::TextUnformatted(Shown(u8"ファイル名:"));
     ImGui::SameLine(labelWidth);
     ImGui::SetNextItemWidth(pathWidth);
     if (state.First) ImGui::SetKeyboardFocusHere();
     const bool entered = ImGui::InputText("##name", &state.Name, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine(fullWidth - buttonWidth + ImGui::GetStyle().WindowPadding.x);
-    const bool openPressed = gui.BevelButton("##open", U8(u8"開く"), ImVec2(buttonWidth, ImGui::GetFrameHeight()), false, true);
+    const bool openPressed = gui.BevelButton("##open", Shown(u8"開く"), ImVec2(buttonWidth, ImGui::GetFrameHeight()), false, true);
     if ((entered || openPressed) && !state.Done) Confirm(state);
 
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(U8(u8"ファイルの種類:"));
+    ImGui::TextUnformatted(Shown(u8"ファイルの種類:"));
     ImGui::SameLine(labelWidth);
     ImGui::SetNextItemWidth(pathWidth);
     if (!state.Filters.empty()) {
@@ -354,7 +365,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
         ImGui::Dummy(ImVec2(pathWidth, ImGui::GetFrameHeight()));
     }
     ImGui::SameLine(fullWidth - buttonWidth + ImGui::GetStyle().WindowPadding.x);
-    if (gui.BevelButton("##cancel", U8(u8"キャンセル"), ImVec2(buttonWidth, ImGui::GetFrameHeight())) ||
+    if (gui.BevelButton("##cancel", Shown(u8"キャンセル"), ImVec2(buttonWidth, ImGui::GetFrameHeight())) ||
         KeyPressed(ImGuiKey_Escape))
         state.Done = true;
 

@@ -43,6 +43,10 @@ private:
     struct TOpenState;
     void ReadFolder(TOpenState& state);
     bool Confirm(TOpenState& state);
+    // A text of the dialog in the player's language (UTF-8), converted once per language.
+    const char* Shown(const char8_t* original);
+    std::map<const char8_t*, std::string> ShownTexts;
+    uint32_t ShownGeneration = 0;
     bool DrawOpen(TOpenState& state);
     bool ExecuteBrowserOpen(TOpenDialogModel& dialog);
     static void NoteOpenTexts(TSdlGui& gui, const TOpenState& state);
