@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMissionFrames = 500;
 constexpr int kMaxFramesToTheBriefing = 2000;   // the end text, its fade and a slow abort
+constexpr int kWeaponEvery = 40;   // frames between a rocket and a bomb
 const char kExternalMissionItem[] = "N10";
 
 class TMissionRunner {
@@ -43,14 +44,38 @@ public:
         const bool loaded = backend.DialogsDev.MessageBoxes.empty() && form.MissionFileName == path;
         if (loaded && form.Scene == scBriefing) backend.ClickButton(form.PanelModel.SpeedButton1);
         int flown = 0;
-        for (; flown < kMissionFrames && form.Scene == scMission && !Session->Stopped(); ++flown)
+        for (; flown < kMissionFrames && form.Scene == scMission && !Session->Stopped(); ++flown) {
+            Fly(flown);
             if (!Session->RunFrame()) break;
+        }
+        Session->KeyUp(vkSpace);
         if (std::getenv("MOVRAK_FUZZ_VERBOSE")) std::fprintf(stderr, "loaded %d, flew %d frames\n", loaded, flown);
         BackToTheBriefing();
         Forget();
     }
 
 private:
+    // A fixed flight for every mission: guns held, a rocket and a bomb now and then, the wingmen
+    // called, a turn each way.
+    void Fly(int frame)
+    {
+        struct TPress { int Frame, Key; bool Down; };
+        static const TPress kPlan[] = {{0, vkSpace, true}, {20, vkF, true}, {21, vkF, false},
+                                       {100, vkLeft, true}, {160, vkLeft, false}, {300, vkRight, true},
+                                       {360, vkRight, false}};
+        for (const TPress& p : kPlan) {
+            if (p.Frame != frame) continue;
+            if (p.Down) Session->KeyDown(p.Key);
+            else Session->KeyUp(p.Key);
+        }
+        if (frame % kWeaponEvery == kWeaponEvery / 2) {
+            for (int key : {vkV, vkB}) {
+                Session->KeyDown(key);
+                Session->KeyUp(key);
+            }
+        }
+    }
+
     void Open()
     {
         cli::TSessionSettings settings;
