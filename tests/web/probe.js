@@ -87,6 +87,19 @@
     return runs;
   };
 
+  // How many bright (text) pixels the rectangle holds.
+  probe.brightCount = (x0, y0, x1, y1, threshold = 540) => {
+    const img = probe.pixels();
+    if (!img) return 0;
+    let n = 0;
+    for (let y = Math.max(0, y0); y < Math.min(img.height, y1); y++)
+      for (let x = Math.max(0, x0); x < Math.min(img.width, x1); x++) {
+        const i = (y * img.width + x) * 4;
+        if (img.data[i] + img.data[i + 1] + img.data[i + 2] > threshold) n++;
+      }
+    return n;
+  };
+
   // What changed since snapshot(): the bounding box of the changed pixels inside the rectangle.
   let before = null;
   probe.snapshot = () => {

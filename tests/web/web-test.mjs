@@ -105,8 +105,11 @@ async function canvasGeometry(page) {
 }
 
 // The menu bar as the player sees it: titles found by their text, items by what a click opens.
-async function menuTitles(page) {
-  return page.evaluate(() => window.__movrakProbe.runs(0, 0, 640, 22, true, 10));
+// The program may draw its 640-pixel-wide picture at a whole-number scale inside the canvas.
+const unit = (geo) => geo.width / 640;
+async function menuTitles(page, geo) {
+  const k = unit(geo);
+  return page.evaluate((w, h, gap) => window.__movrakProbe.runs(0, 0, w, h, true, gap), geo.width, Math.round(22 * k), Math.round(10 * k));
 }
 const look = (page) => page.evaluate(() => window.__movrakProbe.look());
 
@@ -125,26 +128,34 @@ async function rowsIn(page, box) {
 // The difficulty submenu: the options title's item that opens three rows beside it. Returns the
 // rows of the submenu (easy, normal, real) and which one is marked.
 async function difficultyMenu(page, geo) {
-  const titles = await menuTitles(page);
+  const titles = await menuTitles(page, geo);
+  const k = unit(geo);
   for (const title of titles) {
     await page.evaluate(() => window.__movrakProbe.snapshot());
-    await clickAt(page, geo, (title.start + title.end) / 2, 10);
+    await clickAt(page, geo, (title.start + title.end) / 2, 10 * k);
     await sleep(300);
-    const box = await page.evaluate((x0, h) => window.__movrakProbe.changedBox(x0, 22, 640, h), Math.max(0, title.start - 20), geo.height);
+    const box = await page.evaluate((x0, y0, w, h) => window.__movrakProbe.changedBox(x0, y0, w, h),
+      Math.max(0, title.start - 20 * k), Math.round(22 * k), geo.width, geo.height);
     if (!box) continue;
     const rows = await rowsIn(page, box);
     for (const row of rows) {
       await page.evaluate(() => window.__movrakProbe.snapshot());
       await moveTo(page, geo, (box.x0 + box.x1) / 2, (row.start + row.end) / 2);
       await sleep(300);
-      const sub = await page.evaluate((x0, h) => window.__movrakProbe.changedBox(x0, 22, 640, h), box.x1 + 2, geo.height);
+      const sub = await page.evaluate((x0, y0, w, h) => window.__movrakProbe.changedBox(x0, y0, w, h),
+        box.x1 + 2, Math.round(22 * k), geo.width, geo.height);
       if (!sub) continue;
       const subRows = await rowsIn(page, sub);
       if (subRows.length !== 3) continue;
-      // The mark sits at the left of the marked item's row.
-      const marks = await page.evaluate((rs, x0) => rs.map((r) => window.__movrakProbe.runs(x0, r.start, x0 + 14, r.end + 1, true, 2).length > 0),
-        subRows, sub.x0 + 2);
-      return { rows: subRows, box: sub, marked: marks.indexOf(true), marks };
+      // The mark sits at the left of the marked item's row, before the texts (which line up).
+      const inner = await rowsIn(page, { x0: sub.x0 + Math.round(4 * k), y0: sub.y0, x1: sub.x1 - Math.round(4 * k), y1: sub.y1 });
+      if (inner.length !== 3) continue;
+      const textStart = Math.max(...inner.map((r) => r.min));
+      const marks = await page.evaluate((rs, x0, x1) => rs.map((r) => window.__movrakProbe.brightCount(x0, r.start, x1, r.end + 1, 300)),
+        inner, sub.x0 + Math.round(4 * k), textStart);
+      const most = Math.max(...marks);
+      const marked = most > 0 && marks.filter((m) => m === most).length === 1 ? marks.indexOf(most) : -1;
+      return { rows: subRows, box: sub, marked, marks };
     }
     await page.keyboard.press("Escape");
     await sleep(200);
@@ -166,12 +177,13 @@ async function readSettings(page) {
 // Chooses FILE through the nth menu item of the game menu that asks for a file (0: the mission
 // file, 1: the mission script). Every try opens the menu afresh.
 async function chooseThroughGameMenu(page, geo, nth, file) {
-  const titles = await menuTitles(page);
+  const titles = await menuTitles(page, geo);
+  const k = unit(geo);
   const openGameMenu = async () => {
     await page.evaluate(() => window.__movrakProbe.snapshot());
-    await clickAt(page, geo, (titles[0].start + titles[0].end) / 2, 10);
+    await clickAt(page, geo, (titles[0].start + titles[0].end) / 2, 10 * k);
     await sleep(300);
-    const box = await page.evaluate((h) => window.__movrakProbe.changedBox(0, 22, 640, h), geo.height);
+    const box = await page.evaluate((y0, w, h) => window.__movrakProbe.changedBox(0, y0, w, h), Math.round(22 * k), geo.width, geo.height);
     return box ? { box, rows: await rowsIn(page, box) } : null;
   };
   const first = await openGameMenu();
@@ -277,7 +289,7 @@ try {
   const geo2 = await canvasGeometry(page);
   const menu2 = await difficultyMenu(page, geo2);
   check("the difficulty chosen survives a reload", menu2 !== null && menu2.marked === 2,
-    menu2 ? "marked row " + menu2.marked : "menu not found");
+    menu2 ? "marked row " + menu2.marked + " of " + JSON.stringify(menu2.marks) + " first " + JSON.stringify(menu.marks) : "menu not found");
   const settingsAfter = await readSettings(page);
   check("the settings file came back from IndexedDB", /DIFFICULTY=2/.test(settingsAfter) && settingsAfter === settings);
   await page.keyboard.press("Escape");
@@ -305,7 +317,7 @@ try {
   const music = path.join(work, "tune.wav");
   silentWav(music);
   const musicChooser = page.waitForFileChooser({ timeout: 3000 }).catch(() => null);
-  await clickAt(page, geo2, geo2.width * 0.2, geo2.height - 14);   // the music button, bottom left
+  await clickAt(page, geo2, geo2.width * 0.2, geo2.height - 14 * unit(geo2));   // the music button, bottom left
   const mc = await musicChooser;
   if (mc) await mc.accept([music]);
   check("the music button opens the file picker", mc !== null);
