@@ -2,6 +2,8 @@
 // lookups, and a change taking effect at once in the menus, the briefing and its picture.
 #include "support/GameWorld.h"
 
+#include <optional>
+
 #include "IniUnit/IniUnit.h"
 #include "Main/Options.h"
 #include "platform/ImageArchive.h"
@@ -23,6 +25,37 @@ TEST(Language, LocaleNamesGiveTheirLanguage)
         {"de_DE", "en"},     {"fr_FR@euro", "en"}, {"zh_CN.GB18030", "en"},
     };
     for (const auto& c : cases) EXPECT_EQ(LocaleLanguage(c.Locale), c.Language) << c.Locale;
+}
+
+// LC_ALL before LC_MESSAGES before LANG, an empty one skipped, as the C library reads them.
+TEST(Language, TheEnvironmentsLocaleInItsOrder)
+{
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+    const struct {
+        const char* All;
+        const char* Messages;
+        const char* Lang;
+        const char* Language;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "ja"},          {nullptr, nullptr, "en_US.UTF-8", "en"},
+        {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", "ja"}, {"de_DE", "ja_JP.UTF-8", "C", "en"},
+        {"", "", "fr_FR", "en"},                     {"C", "en_GB", "en_GB", "ja"},
+    };
+    for (const auto& c : cases) {
+        const char* values[] = {c.All, c.Messages, c.Lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i]) setenv(names[i], values[i], 1);
+            else unsetenv(names[i]);
+        }
+        EXPECT_EQ(EnvironmentLanguage(), c.Language)
+            << (c.All ? c.All : "-") << " / " << (c.Messages ? c.Messages : "-") << " / " << (c.Lang ? c.Lang : "-");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+        else unsetenv(names[i]);
+    }
 }
 
 TEST(Language, KeptInTheOptionsAndABadValueMeansTheLocalesChoice)
