@@ -2,9 +2,11 @@
 # make test  - install what is missing, build, run every test
 # make fuzz  - run every fuzz target for FUZZ_SECONDS each (clang build with ASan and UBSan)
 # make web   - the browser build in dist/web/ (make web-serve: on http://127.0.0.1:8080/)
+# make windows       - dist/movrak-windows-x64.zip (cross-built; see README "Windows")
+# make windows-deps  - only the Windows builds of the libraries (cached in ~/.cache/movrak-deps)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test asan-test fuzz bench clean web web-serve web-test
+.PHONY: all deps build run test asan-test fuzz bench clean web web-serve web-test windows windows-deps
 
 FUZZ_SECONDS ?= 180
 
@@ -43,5 +45,12 @@ web-serve: web
 web-test: web
 	./scripts/web-test.sh
 
+windows:
+	./scripts/build-windows.sh -j $(JOBS)
+
+windows-deps:
+	./scripts/install-windows-deps.sh
+	./scripts/build-windows-deps.sh -j $(JOBS)
+
 clean:
-	rm -rf build build-debug build-asan build-clang build-web dist
+	rm -rf build build-debug build-asan build-clang build-web build-windows dist

@@ -100,6 +100,28 @@ TEST(FontLocators, FontsShippedBesideTheProgramComeFirstAndAMissingOneIsNamed)
     fs::remove_all(exe);
 }
 
+TEST(FontLocators, ShippedCutDownFontsServeTheirFacesAndTheOriginalsComeFirst)
+{
+    const fs::path exe = fs::temp_directory_path() / ("movrak-cut-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(exe);
+    fs::create_directories(exe / "fonts");
+    TFontFolders system(TFontFolders::SystemFolders());
+    fs::copy_file(system.FontFileFor(Sjis(u8"ＭＳ Ｐゴシック")), exe / "fonts" / "movrak-pgothic.ttf");
+    fs::copy_file(system.FontFileFor(Sjis(u8"ＭＳ 明朝")), exe / "fonts" / "movrak-mincho.ttf");
+    const std::string exeDir = exe.string() + "/";
+    {
+        TFontFolders shipped({TFontFolders::BundledFolder(exeDir)});
+        EXPECT_EQ(FileNameOf(shipped, Sjis(u8"ＭＳ Ｐゴシック")), "movrak-pgothic.ttf");
+        EXPECT_EQ(FileNameOf(shipped, Sjis(u8"ＭＳ 明朝")), "movrak-mincho.ttf");
+        EXPECT_EQ(FileNameOf(shipped, "Arial"), "movrak-pgothic.ttf");
+    }
+    fs::copy_file(system.FontFileFor(Sjis(u8"ＭＳ 明朝")), exe / "fonts" / "ipam.ttf");
+    TFontFolders shipped({TFontFolders::BundledFolder(exeDir)});
+    EXPECT_EQ(FileNameOf(shipped, Sjis(u8"ＭＳ 明朝")), "ipam.ttf");
+    EXPECT_EQ(FileNameOf(shipped, Sjis(u8"ＭＳ Ｐゴシック")), "movrak-pgothic.ttf");
+    fs::remove_all(exe);
+}
+
 TEST(TextRenderer, WidthsGrowWithTheTextAndRepeatExactly)
 {
     TTextRenderer r;

@@ -99,7 +99,7 @@ std::vector<TIniLine> SplitLines(std::string_view text)
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
-    FILE* f = std::fopen(FileSystemPath(path).c_str(), "rb");
+    FILE* f = OpenFile(FileSystemPath(path), "rb");
     if (!f) return false;
     text.clear();
     char buffer[16384];
@@ -169,11 +169,12 @@ int IntegerOr(const std::string& text, int def)
 // that the rename replaces would not hold them back (the next writer opens the new file).
 class TWriteLock {
 public:
-    explicit TWriteLock(const std::string& nativeTarget)
+    explicit TWriteLock(const std::filesystem::path& nativeTarget)
     {
-        const std::string lockPath = nativeTarget + ".lock";
+        std::filesystem::path lockPath = nativeTarget;
+        lockPath += ".lock";
 #ifdef _WIN32
-        Handle = CreateFileW(std::filesystem::path(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+        Handle = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (Handle == INVALID_HANDLE_VALUE) return;
@@ -233,7 +234,7 @@ void RemoveStaleTemporaries(const std::string& nativeTarget)
 }
 
 // A name beside the target that no other write uses: the process and a count of its writes.
-std::string TemporaryNameFor(const std::string& nativeTarget)
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& nativeTarget)
 {
     static std::atomic<unsigned> writes{0};
 #ifdef _WIN32
@@ -241,7 +242,9 @@ std::string TemporaryNameFor(const std::string& nativeTarget)
 #else
     const unsigned long process = static_cast<unsigned long>(::getpid());
 #endif
-    return nativeTarget + ".tmp" + std::to_string(process) + "-" + std::to_string(++writes);
+    std::filesystem::path name = nativeTarget;
+    name += ".tmp" + std::to_string(process) + "-" + std::to_string(++writes);
+    return name;
 }
 
 std::string_view LineBreakOf(std::string_view text)
@@ -280,7 +283,7 @@ std::string IniPath(const std::string& fileName)
     return BaseDir() + fileName;
 }
 
-std::string FileSystemPath(const std::string& cp932Path)
+std::filesystem::path FileSystemPath(const std::string& cp932Path)
 {
     return NativePath(cp932Path);
 }
@@ -338,9 +341,9 @@ static EGameError CannotWriteError(const std::string& path)
 void ReplaceFileContents(const std::string& path, std::string_view contents)
 {
     auto fail = [&path]() { return CannotWriteError(path); };
-    const std::string target = FileSystemPath(path);
-    const std::string temporary = TemporaryNameFor(target);
-    FILE* f = std::fopen(temporary.c_str(), "wb");
+    const std::filesystem::path target = FileSystemPath(path);
+    const std::filesystem::path temporary = TemporaryNameFor(target);
+    FILE* f = OpenFile(temporary, "wb");
     if (!f) throw fail();
     bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
     ok = std::fflush(f) == 0 && ok;
@@ -358,7 +361,7 @@ void ReplaceFileContents(const std::string& path, std::string_view contents)
 
 void AppendFileContents(const std::string& path, std::string_view contents)
 {
-    FILE* f = std::fopen(FileSystemPath(path).c_str(), "ab");
+    FILE* f = OpenFile(FileSystemPath(path), "ab");
     if (!f) throw CannotWriteError(path);
     // Fully buffered and flushed once: the piece goes to the file in one write.
     std::setvbuf(f, nullptr, _IOFBF, std::max<size_t>(contents.size(), BUFSIZ));

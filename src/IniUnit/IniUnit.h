@@ -2,6 +2,7 @@
 // A FileName without a folder part is taken from the executable's folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +24,7 @@ void IniWriteInteger(const std::string& fileName, const std::string& section, co
 
 // Helpers shared by the game's file access (added for the mission file and the tools).
 // The path the file system knows for a game path (game paths are CP932 bytes).
-std::string FileSystemPath(const std::string& cp932Path);
+std::filesystem::path FileSystemPath(const std::string& cp932Path);
 // The profile file's integer rule: decimal, or hexadecimal after "0x", "0X" or "$" (up to eight
 // digits, read as a 32-bit pattern), optional sign, surrounding blanks; false for anything else.
 bool ParseIniInteger(std::string_view text, int& value);

@@ -199,14 +199,14 @@ std::string DecodeScript(const std::string& path, std::string bytes, std::string
 // The whole script file; a script that is missing, unreadable or no text raises its message.
 std::string ReadScriptBytes(const std::string& path)
 {
-    const std::string native = FileSystemPath(path);
+    const std::filesystem::path native = FileSystemPath(path);
     std::error_code ec;
     if (!std::filesystem::exists(native, ec))
         throw EGameError(Message(u8"ミッションスクリプト %1 が見つかりません。", path));
     std::string bytes;
     bool ok = false;
     if (std::filesystem::is_regular_file(native, ec)) {
-        if (FILE* f = std::fopen(native.c_str(), "rb")) {
+        if (FILE* f = OpenFile(native, "rb")) {
             char buffer[65536];
             size_t n;
             while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);

@@ -55,7 +55,7 @@ bool LoadMission(const std::string& fileName, MissionRecord& record, TDialogs* d
 {
     auto image = std::make_unique<MissionRecord>();
     bool ok = false;
-    if (FILE* f = std::fopen(FileSystemPath(fileName).c_str(), "rb")) {
+    if (FILE* f = OpenFile(FileSystemPath(fileName), "rb")) {
         ok = std::fread(image.get(), 1, sizeof(MissionRecord), f) == sizeof(MissionRecord);
         std::fclose(f);
     }

@@ -1,6 +1,8 @@
 // The lines of ERRORS.LOG: one line each, short, readable whatever the message carries.
 #include "Main/ErrorLog.h"
 
+#include "platform/Paths.h"
+
 #include <cstdio>
 
 #include "platform/Cp932.h"
@@ -65,10 +67,10 @@ std::string ErrorLogLine(std::string_view cp932Message, std::string_view dateTim
     return message + when;
 }
 
-std::string ErrorLogPiece(const std::string& nativePath, std::string_view cp932Message, std::string_view dateTime)
+std::string ErrorLogPiece(const std::filesystem::path& nativePath, std::string_view cp932Message, std::string_view dateTime)
 {
     std::string piece;
-    if (FILE* f = std::fopen(nativePath.c_str(), "rb")) {
+    if (FILE* f = OpenFile(nativePath, "rb")) {
         // A line cut short (the program died while writing it) gets its line break first.
         if (std::fseek(f, -1, SEEK_END) == 0) {
             const int last = std::fgetc(f);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,4 +16,4 @@ std::string ErrorLogLine(std::string_view cp932Message, std::string_view dateTim
 
 // What to append to the log at nativePath for the message: the line and its CR LF, after a CR LF
 // first when the log's last line was left without one.
-std::string ErrorLogPiece(const std::string& nativePath, std::string_view cp932Message, std::string_view dateTime);
+std::string ErrorLogPiece(const std::filesystem::path& nativePath, std::string_view cp932Message, std::string_view dateTime);

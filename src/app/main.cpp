@@ -8,6 +8,7 @@
 #include "Main/MainTexts.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/sdl/SdlDesktop.h"
 #include "platform/sdl/SdlEntry.h"
 
 int main(int argc, char* argv[])
@@ -19,8 +20,8 @@ int main(int argc, char* argv[])
     try {
         backend = CreateSdlBackend();
     } catch (const std::exception& e) {
-        // No window to show a message box in: the terminal is all there is.
-        std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
+        // No window to show a message box in: the desktop's own box, or the terminal.
+        ReportStartupError(Cp932ToUtf8(MainTexts().Title), Cp932ToUtf8(e.what()));
         return 1;
     }
     backend->SetApplicationTitle(MainTexts().Title);
@@ -29,7 +30,7 @@ int main(int argc, char* argv[])
     try {
         form = std::make_unique<TMainForm>(*backend);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(e.what()).c_str());
+        ReportStartupError(Cp932ToUtf8(MainTexts().Title), Cp932ToUtf8(e.what()));
         return 1;
     }
     form->Replays.SaveToFolder = true;    // every mission flown in the window keeps its replay

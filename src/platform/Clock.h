@@ -12,3 +12,6 @@ public:
     // The local date and time now (for the error log and the score log).
     virtual std::tm LocalNow() = 0;
 };
+
+// The local date and time of a moment (localtime_r where there is one, localtime_s on Windows).
+std::tm LocalTime(std::time_t moment);

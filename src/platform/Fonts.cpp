@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 TFaceFont FaceFont(const std::string& cp932Face)
 {
     static const std::string kMincho = Sjis(u8"ＭＳ 明朝");
-    if (cp932Face == kMincho) return {"IPAMincho", "ipam.ttf"};
-    return {"IPAPGothic", "ipagp.ttf"};
+    if (cp932Face == kMincho) return {"IPAMincho", "ipam.ttf", "movrak-mincho.ttf"};
+    return {"IPAPGothic", "ipagp.ttf", "movrak-pgothic.ttf"};
 }
 
 std::string MissingFontMessage(const std::string& detail)
@@ -59,8 +59,10 @@ std::string TFontFolders::FontFileFor(const std::string& cp932Face)
     auto known = Found.find(face.FileName);
     if (known != Found.end()) return known->second;
     for (const std::string& folder : Folders) {
-        std::string file = FindIn(folder, face.FileName);
-        if (!file.empty()) return Found[face.FileName] = file;
+        for (const char* name : {face.FileName, face.CutDownFileName}) {
+            std::string file = FindIn(folder, name);
+            if (!file.empty()) return Found[face.FileName] = file;
+        }
     }
     std::string where;
     for (const std::string& folder : Folders) where += (where.empty() ? " in " : ", ") + folder;

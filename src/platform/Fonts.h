@@ -18,6 +18,9 @@ public:
 struct TFaceFont {
     const char* Family;     // as fontconfig names it
     const char* FileName;   // as the font packages name the file
+    // The copy cut down to CP932 that the Windows and browser builds ship: a changed IPA font
+    // must not carry the original's name. The original, where a player puts it, comes first.
+    const char* CutDownFileName;
 };
 TFaceFont FaceFont(const std::string& cp932Face);
 

@@ -86,6 +86,7 @@ int Run(int argc, char** argv)
     WriteWavesSource(gen + "/Waves.cpp", SynthesizeWaves());
     lap("waves");
     WriteIcon(gen + "/movrak.png");
+    WriteWindowsIcon(gen + "/movrak.ico");
     lap("icon");
 
     std::printf("movrak-assets: %zu pictures, %zu ground chips, %zu briefing pictures, 9 waves in %.2f s\n", img.Images.size(),

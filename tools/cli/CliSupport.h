@@ -17,11 +17,12 @@ namespace cli {
 inline std::string ExeFolder(const char* argv0)
 {
     namespace fs = std::filesystem;
+    std::string dir = ExecutableFolderUtf8();
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) exe = fs::absolute(argv0, ec);
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    if (dir.empty()) {
+        dir = PathToUtf8(fs::absolute(PathFromUtf8(argv0), ec).parent_path());
+        if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
+    }
     return GameFolder(dir);
 }
 
@@ -37,8 +38,8 @@ inline bool ToGamePath(const std::string& utf8, std::string& cp932)
 inline std::string AbsolutePath(const std::string& path)
 {
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
+    std::filesystem::path p = std::filesystem::absolute(PathFromUtf8(path), ec);
+    return ec ? path : PathToUtf8(p.lexically_normal());
 }
 
 // Message boxes of the game code go to stderr, as UTF-8.

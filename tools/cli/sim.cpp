@@ -111,7 +111,7 @@ std::vector<TCommand> ReadInput(const cli::TOptionParser& parser, const std::str
 {
     std::vector<TCommand> commands;
     if (path.empty()) return commands;
-    std::ifstream in(path);
+    std::ifstream in(PathFromUtf8(path));
     if (!in) parser.Fail("cannot read the input file " + path);
     std::string line;
     int number = 0;
@@ -181,7 +181,7 @@ std::string ClassName(const TSprite& sprite)
 bool WritePng(const std::string& path, const TSurface& picture, const TPalette& palette)
 {
     if (picture.Width() <= 0 || picture.Height() <= 0) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = OpenFile(PathFromUtf8(path), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -304,7 +304,7 @@ void TSimulation::AfterFrame(long frame)
 void TSimulation::OpenTrace(const cli::TOptionParser& parser)
 {
     if (Options.Trace.empty()) return;
-    TraceFile.open(Options.Trace, std::ios::binary | std::ios::trunc);
+    TraceFile.open(PathFromUtf8(Options.Trace), std::ios::binary | std::ios::trunc);
     if (!TraceFile) parser.Fail("cannot write the trace file " + Options.Trace);
 }
 

@@ -19,8 +19,5 @@ THeadlessClock::THeadlessClock()
 std::tm THeadlessClock::LocalNow()
 {
     if (UseFixedTime) return FixedTime;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return LocalTime(std::time(nullptr));
 }

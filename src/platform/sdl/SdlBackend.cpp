@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "SdlBrowser.h"
+#include "SdlDesktop.h"
 #include "SdlEntry.h"
 #include "SdlFonts.h"
 #include "platform/Paths.h"
@@ -125,13 +126,8 @@ std::string TSdlBackend::ExeDir()
 std::string TSdlBackend::UserDataDir()
 {
     if (BrowserBuild()) return FileNameForGame(BrowserSaveDir());
-    std::string dir;
-    if (char* pref = SDL_GetPrefPath("movrak", "movrak")) {
-        dir = pref;
-        SDL_free(pref);
-    }
+    const std::string dir = UserFolderUtf8();
     if (dir.empty()) return ExeDir();
-    if (dir.back() != '/') dir += '/';
     return FileNameForGame(dir);
 }
 

@@ -173,7 +173,7 @@ void TSdlDialogs::ReadFolder(TOpenState& state)
     std::vector<TEntry> folders, files;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        const std::string name = it->path().filename().string();
+        const std::string name = PathToUtf8(it->path().filename());
         if (name.empty() || name[0] == '.') continue;   // hidden files stay hidden
         std::error_code kindError;
         TEntry entry;
@@ -211,7 +211,7 @@ bool TSdlDialogs::Confirm(TOpenState& state)
     if (name.empty() && state.Selected >= 0) name = state.Entries[static_cast<size_t>(state.Selected)].Name;
     if (name.empty()) return false;
     state.Error.clear();
-    fs::path path = fs::path(name).is_absolute() ? fs::path(name) : state.Folder / name;
+    fs::path path = PathFromUtf8(name).is_absolute() ? PathFromUtf8(name) : state.Folder / PathFromUtf8(name);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const fs::path canonical = fs::weakly_canonical(path, ec);
@@ -225,7 +225,7 @@ bool TSdlDialogs::Confirm(TOpenState& state)
         return false;
     }
     const fs::path full = fs::weakly_canonical(path, ec);
-    if (!state.AnyFileName && !FileNameFromUtf8(ec ? path.string() : full.string())) {
+    if (!state.AnyFileName && !FileNameFromUtf8(PathToUtf8(ec ? path : full))) {
         state.Error = Shown(u8"このファイル名は使えません（CP932 で表せない文字を含みます）。");
         return false;
     }
@@ -265,7 +265,7 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
     ImGui::TextUnformatted(Shown(u8"ファイルの場所:"));
     ImGui::SameLine(labelWidth);
     const float pathWidth = fullWidth - labelWidth - buttonWidth - 8;
-    const std::string folder = FitPath(state.Folder.string(), pathWidth - 8);
+    const std::string folder = FitPath(PathToUtf8(state.Folder), pathWidth - 8);
     {
         const ImVec2 min = ImGui::GetCursorScreenPos();
         const ImVec2 max(min.x + pathWidth, min.y + ImGui::GetFrameHeight());
@@ -392,14 +392,14 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
         state.Filter = std::clamp(dialog.FilterIndex, 1, static_cast<int>(state.Filters.size())) - 1;
 
     std::error_code ec;
-    const fs::path initial = FileNameToUtf8(dialog.InitialDir);
+    const fs::path initial = PathFromUtf8(FileNameToUtf8(dialog.InitialDir));
     if (!dialog.InitialDir.empty() && fs::is_directory(initial, ec)) state.Folder = initial;
     else if (const fs::path& last = LastFolders[&dialog]; !last.empty() && fs::is_directory(last, ec)) state.Folder = last;
-    else state.Folder = Backend.ExeDirUtf8();
+    else state.Folder = PathFromUtf8(Backend.ExeDirUtf8());
     if (!dialog.FileName.empty()) {
-        const fs::path given = FileNameToUtf8(dialog.FileName);
+        const fs::path given = PathFromUtf8(FileNameToUtf8(dialog.FileName));
         if (given.has_parent_path() && fs::is_directory(given.parent_path(), ec)) state.Folder = given.parent_path();
-        state.Name = given.filename().string();
+        state.Name = PathToUtf8(given.filename());
     }
     const fs::path canonical = fs::weakly_canonical(state.Folder, ec);
     if (!ec) state.Folder = canonical;
@@ -411,8 +411,8 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     if (!state.Confirmed) return false;
     // Each dialog (the missions', the music's) starts where it was left.
     LastFolders[&dialog] = state.Chosen.parent_path();
-    dialog.FileName = FileNameFromUtf8(state.Chosen.string()).value_or(std::string());
-    dialog.FileNameUtf8 = state.Chosen.string();
+    dialog.FileName = FileNameFromUtf8(PathToUtf8(state.Chosen)).value_or(std::string());
+    dialog.FileNameUtf8 = PathToUtf8(state.Chosen);
     if (!state.Filters.empty()) dialog.FilterIndex = state.Filter + 1;
     return !dialog.FileName.empty() || (dialog.AnyFileName && !dialog.FileNameUtf8.empty());
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "SdlBrowser.h"
+#include "SdlDesktop.h"
 #include "platform/Paths.h"
 
 uint32_t TSdlClock::GetTickCount()
@@ -20,10 +21,7 @@ void TSdlClock::Sleep(uint32_t ms)
 
 std::tm TSdlClock::LocalNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return LocalTime(std::time(nullptr));
 }
 
 namespace {
@@ -82,14 +80,14 @@ std::string WebUrl(const std::string& cp932Url)
 void TSdlShell::OpenFile(const std::string& cp932Path)
 {
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(FileNameToUtf8(cp932Path), ec);
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(FileNameToUtf8(cp932Path)), ec);
     if (ec) return;
     // A page cannot start the desktop's editor: the player gets the file as a download.
     if (BrowserBuild()) {
         BrowserOfferDownload(path.lexically_normal().string());
         return;
     }
-    SDL_OpenURL(FileUrl(path.lexically_normal().string()).c_str());   // failure is not reported
+    OpenInDesktop(path);
 }
 
 bool TSdlShell::OpenURL(const std::string& url)
