@@ -21,7 +21,7 @@ deps=$(./scripts/build-windows-deps.sh -j "$jobs")
 
 say "native tools (build/)"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target movrak-assets movrak-missions
+cmake --build --preset release -j "$jobs" --target movrak-cp932-table movrak-assets movrak-missions
 
 say "the game for Windows (build-windows/)"
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \

@@ -1,11 +1,10 @@
 // The lines of ERRORS.LOG: one line each, short, readable whatever the message carries.
 #include "Main/ErrorLog.h"
 
-#include "platform/Paths.h"
-
 #include <cstdio>
 
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 
 namespace {
 
