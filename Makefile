@@ -4,9 +4,10 @@
 # make web   - the browser build in dist/web/ (make web-serve: on http://127.0.0.1:8080/)
 # make windows       - dist/movrak-windows-x64.zip (cross-built; see README "Windows")
 # make windows-deps  - only the Windows builds of the libraries (cached in ~/.cache/movrak-deps)
+# make windows-test  - the zip under wine on its own Xvfb display
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test asan-test fuzz bench clean web web-serve web-test windows windows-deps
+.PHONY: all deps build run test asan-test fuzz bench clean web web-serve web-test windows windows-deps windows-test
 
 FUZZ_SECONDS ?= 180
 
@@ -47,6 +48,9 @@ web-test: web
 
 windows:
 	./scripts/build-windows.sh -j $(JOBS)
+
+windows-test: windows
+	./scripts/windows-test.sh
 
 windows-deps:
 	./scripts/install-windows-deps.sh

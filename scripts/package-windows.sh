@@ -13,8 +13,8 @@ say() { echo "package-windows: $*" >&2; }
 game="$build/game"
 NAME=movrak-windows-x64
 
-PROGRAMS="movrak.exe movrak-msr.exe movrak-mis.exe movrak-sim.exe"
-DATA="img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr"
+PROGRAMS="movrak.exe movrak-edit.exe movrak-msr.exe movrak-mis.exe movrak-sim.exe"
+DATA="img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr places.txt"
 for f in $PROGRAMS $DATA; do
     [ -f "$game/$f" ] || { say "missing $game/$f"; exit 1; }
 done

@@ -218,14 +218,13 @@ private:
 
 // Temporary files of this target left by a writer that was killed before its rename. Only called
 // with the lock held: every other writer's temporary file lives only while it holds the lock.
-void RemoveStaleTemporaries(const std::string& nativeTarget)
+void RemoveStaleTemporaries(const std::filesystem::path& target)
 {
-    const std::filesystem::path target(nativeTarget);
-    const std::string prefix = target.filename().string() + ".tmp";
+    const std::string prefix = PathToUtf8(target.filename()) + ".tmp";
     std::error_code ec;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = PathToUtf8(it->path().filename());
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
             std::error_code ignored;
             std::filesystem::remove(it->path(), ignored);
@@ -373,7 +372,7 @@ void AppendFileContents(const std::string& path, std::string_view contents)
 
 void AddLineToFile(const std::string& path, std::string_view line)
 {
-    const std::string native = FileSystemPath(path);
+    const std::filesystem::path native = FileSystemPath(path);
     const TWriteLock lock(native);
     if (!lock.Locked) throw CannotWriteError(path);
     RemoveStaleTemporaries(native);

@@ -238,7 +238,7 @@ bool TSdlDialogs::Confirm(TOpenState& state)
 // The texts of the dialog as it stands: names in the folder, the typed name, the filters.
 void TSdlDialogs::NoteOpenTexts(TSdlGui& gui, const TOpenState& state)
 {
-    gui.NoteGlyphs(state.Folder.string());
+    gui.NoteGlyphs(PathToUtf8(state.Folder));
     gui.NoteGlyphs(state.Name);
     gui.NoteGlyphs(state.Error);
     for (const TEntry& entry : state.Entries) gui.NoteGlyphs(entry.Name);

@@ -1,0 +1,93 @@
+#!/bin/sh
+# make windows-test: the zip as a Windows player gets it, under wine on a display of its own.
+#   1. unpack dist/movrak-windows-x64.zip into a fresh folder with Japanese characters in its name
+#   2. the game: its titled window opens, the briefing shows (more than 16 colours in the window),
+#      Enter takes off, a few seconds of flight with keys held, Esc aborts (はい when asked),
+#      Ctrl+Q quits, and no ERRORS.LOG is left
+#   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives
+# Everything it starts (Xvfb, the game, wineserver) it stops again by process id.
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+zip="dist/movrak-windows-x64.zip"
+[ -f "$zip" ] || { echo "windows-test: no $zip (make windows)" >&2; exit 1; }
+say() { echo "windows-test: $*" >&2; }
+fail() { say "FAILED: $*"; exit 1; }
+
+work=$(mktemp -d /tmp/movrak-windows-test.XXXXXX)
+folder="$work/雲翼記 テスト"
+mkdir -p "$folder"
+unzip -q "$zip" -d "$folder"
+game="$folder/movrak-windows-x64"
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine's sound driver opens nothing without a sound card: a null ALSA device for it.
+export HOME="$work/home"
+mkdir -p "$HOME"
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
+
+xvfb_pid=""; game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# A display number nobody uses.
+n=71
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$n"
+sleep 1
+kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+wineboot -i >/dev/null 2>&1 || true
+
+# 3 first: the replays need no window. The Linux JSON comes from the native build.
+cmake --build --preset release -j "$(nproc)" --target movrak-sim movrak_missions_built >/dev/null
+for run in 1_d0 tair_d1 5_d2; do
+    m=${run%_d*}; d=${run##*_d}
+    expected=$(./build/game/movrak-sim "build/game/$m.mis" --difficulty "$d" --seed 1 --input "tests/missions/$run.input")
+    got=$(cd "$game" && wine movrak-sim.exe "$m.mis" --difficulty "$d" --seed 1 --input "Z:$root/tests/missions/$run.input" | tr -d '\r')
+    [ "$expected" = "$got" ] || { printf '%s\n' "$expected" > "$work/linux.json"; printf '%s\n' "$got" > "$work/windows.json";
+                                  diff "$work/linux.json" "$work/windows.json" | head -20 >&2; fail "movrak-sim.exe $run differs from Linux"; }
+    say "movrak-sim.exe $run: the same JSON as on Linux"
+done
+
+start=$(date +%s%N)
+(cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
+game_pid=$!
+window=""
+for i in $(seq 1 120); do
+    window=$(xdotool search --name "モヴラク作戦" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.5
+done
+[ -n "$window" ] || fail "no window titled モヴラク作戦"
+colours=0
+for i in $(seq 1 60); do
+    colours=$(import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null && identify -format '%k' "$work/shot.png" 2>/dev/null || echo 0)
+    [ "$colours" -gt 16 ] && break
+    sleep 0.5
+done
+[ "$colours" -gt 16 ] || fail "the briefing did not show ($colours colours)"
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+say "window and briefing after $ms ms ($colours colours)"
+
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" Return
+sleep 2
+xdotool keydown Up Right space; sleep 3; xdotool keyup Up Right space
+xdotool key Escape
+sleep 1
+# The options may ask first: はい is the default button of that box.
+xdotool key Return
+sleep 1
+xdotool key ctrl+q
+for i in $(seq 1 40); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$game_pid" 2>/dev/null && fail "Ctrl+Q did not end the game"
+game_pid=""
+[ -e "$game/ERRORS.LOG" ] && { cat "$game/ERRORS.LOG" >&2; fail "ERRORS.LOG was written"; }
+say "took off, flew, aborted and quit; no ERRORS.LOG"
+say "passed"
