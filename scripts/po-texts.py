@@ -134,8 +134,12 @@ def check(root):
     for text in po:
         if text not in shown:
             problems.append(f"po/en.po: \"{text}\" is no longer shown (a translation left over)")
+    # The texts count; their places ("#:" lines) and order move with every edit nearby.
+    def texts_only(text):
+        return sorted(line for line in text.split("\n") if line.startswith("msgid "))
+
     with open(os.path.join(root, "po/movrak.pot"), encoding="utf-8") as f:
-        if f.read().rstrip("\n") != pot(root).rstrip("\n"):
+        if texts_only(f.read()) != texts_only(pot(root)):
             problems.append("po/movrak.pot is out of date: run scripts/po-texts.py pot")
     result = subprocess.run(["msgfmt", "--check", "-o", os.devnull, os.path.join(root, "po/en.po")],
                             capture_output=True, text=True)

@@ -135,9 +135,13 @@ TEST(Language, AChangeInTheOptionsWindowShowsAtOnceInTheMenusAndTheBriefing)
     const int pictureVersion = game.Form->PanelModel.PaintBoxVersion;
     EXPECT_EQ(b.Shown(game.Form->MainMenu1.FindItem("MenuFile")->Caption), Cp932ToUtf8(Sjis(u8"ゲーム")));
 
+    game.Form->OpenHelpWindow();
     ASSERT_TRUE(game.Backend.ClickMenu("OptionSettings"));
     TFormWindow& w = game.Form->OptionsWindow;
     w.Choose("Language", 1);
+    const TControl* goal = game.Form->HelpWindow.Find("Goal");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(Cp932ToUtf8(goal->Caption).rfind("Fly the Hayabusa", 0), 0u) << "the open help window is made again";
     EXPECT_EQ(game.Form->Options.Language, "en");
     EXPECT_EQ(IniReadString(game.Dir.File("movrak.ini"), "OPTIONS", "LANGUAGE", ""), "en");
     EXPECT_EQ(game.Form->Scene, scBriefing) << "the briefing stays open";
@@ -152,6 +156,7 @@ TEST(Language, AChangeInTheOptionsWindowShowsAtOnceInTheMenusAndTheBriefing)
     for (const auto& m : menus) EXPECT_EQ(b.Shown(game.Form->MainMenu1.FindItem(m.Item)->Caption), m.Shown) << m.Item;
     EXPECT_EQ(b.Shown(game.Form->PanelModel.SpeedButton1.Caption), "Take off");
     EXPECT_EQ(b.Shown(w.Caption), "Settings");
+    EXPECT_EQ(b.Shown(w.Find("WindowScale")->Items[1]), "1280x960 (2x)") << "a text made with a number";
 
     const std::string memo = b.Shown(game.Form->PanelModel.MissionMemoText);
     EXPECT_EQ(memo.rfind("1. Block the Movrak South Road\r\n", 0), 0u) << memo;

@@ -256,6 +256,7 @@ private:
     void DXDrawFinalize();
     void StartBriefingScene();
     void DrawBriefingPicture();
+    void ShowWindowScaleItems(TControl& scale);
     void CommonFrame();
     // Points the sprite engine at the current back buffer (Flip swaps the pages).
     void TargetBackBuffer() { SpriteEngine.SetSurface(&DXDraw.BackBuffer()); }

@@ -37,6 +37,9 @@ void TMainForm::ApplyLanguage()
     if (Backend.Translation.Generation() == before) return;
     Backend.Window().SetCaption(ShownText(MainTexts().Title));
     if (Scene == scBriefing && PanelModel.Visible) DrawBriefingPicture();
+    // The texts these windows make with numbers and bindings are made again.
+    if (TControl* scale = OptionsWindow.Find("WindowScale")) ShowWindowScaleItems(*scale);
+    if (HelpWindow.Visible) OpenHelpWindow();
 }
 
 void TMainForm::ChangeOptions(const TGameOptions& next)

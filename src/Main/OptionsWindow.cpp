@@ -45,9 +45,7 @@ void TMainForm::BuildOptionsWindow()
 
     w.Add(TKind::Heading, "Screen", Sjis(u8"画面"));
     TControl& scale = w.Add(TKind::Choice, "WindowScale", Sjis(u8"ウィンドウの大きさ"));
-    for (int i = 1; i <= 4; ++i)
-        scale.Items.push_back(std::to_string(640 * i) + "x" + std::to_string(480 * i) + ShownText(Sjis(u8"（")) + std::to_string(i) +
-                              ShownText(Sjis(u8"倍）")));
+    ShowWindowScaleItems(scale);
     scale.OnChange = changed();
     w.Add(TKind::Check, "FullScreenMissions", Sjis(u8"作戦中は全画面表示にする")).OnChange = changed();
     TControl& fsScale = w.Add(TKind::Choice, "FullScreenScale", Sjis(u8"全画面の拡大"));
@@ -213,6 +211,15 @@ void TMainForm::BindPad(int action, int vk, int button)
     }
     ChangeOptions(next);
     ShowOptionsValues();
+}
+
+// "1280x960（2倍）": made with the number, so in the language in force (again when it changes).
+void TMainForm::ShowWindowScaleItems(TControl& scale)
+{
+    scale.Items.clear();
+    for (int i = 1; i <= 4; ++i)
+        scale.Items.push_back(std::to_string(640 * i) + "x" + std::to_string(480 * i) + ShownText(Sjis(u8"（")) + std::to_string(i) +
+                              ShownText(Sjis(u8"倍）")));
 }
 
 void TMainForm::OpenOptionsWindow()
