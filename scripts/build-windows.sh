@@ -24,7 +24,10 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target movrak-cp932-table movrak-assets movrak-missions
 
 say "the game for Windows (build-windows/)"
+# Optimised for size: the zip stays under 15 MB (the arithmetic is the same IEEE doubles, without
+# contraction, so the game flies as on Linux; windows-test compares).
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DMOVRAK_DEPS_PREFIX="$deps" -DMOVRAK_HOST_TOOLS="$root/build" >/dev/null
 cmake --build build-windows -j "$jobs"
