@@ -4,7 +4,8 @@
 #   2. the game: its titled window opens, the briefing shows (more than 16 colours in the window),
 #      Enter takes off, a few seconds of flight with keys held, Esc aborts (はい when asked),
 #      Ctrl+Q quits, and no ERRORS.LOG is left
-#   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives
+#   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives, and a
+#      replay file recorded on Linux to the same JSON
 # Everything it starts (Xvfb, the game, wineserver) it stops again by process id.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +55,15 @@ for run in 1_d0 tair_d1 5_d2; do
                                   diff "$work/linux.json" "$work/windows.json" | head -20 >&2; fail "movrak-sim.exe $run differs from Linux"; }
     say "movrak-sim.exe $run: the same JSON as on Linux"
 done
+# A replay recorded on Linux plays back alike on Windows.
+./build/game/movrak-sim build/game/tgnd.mis --difficulty 2 --seed 1 --input tests/missions/tgnd_d2.input \
+    --record "$work/linux.mvr" >/dev/null
+expected=$(./build/game/movrak-sim --replay "$work/linux.mvr") || fail "the Linux replay does not replay on Linux"
+got=$(cd "$game" && wine movrak-sim.exe --replay "Z:$work/linux.mvr" | tr -d '\r') ||
+    fail "movrak-sim.exe --replay says the Linux replay parted from its recording"
+[ "$expected" = "$got" ] || { printf '%s\n' "$expected" > "$work/linux.json"; printf '%s\n' "$got" > "$work/windows.json";
+                              diff "$work/linux.json" "$work/windows.json" | head -20 >&2; fail "a Linux replay plays differently on Windows"; }
+say "movrak-sim.exe --replay: a Linux replay gives the same JSON as on Linux"
 
 start=$(date +%s%N)
 (cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
