@@ -14,6 +14,7 @@
 #include "Main/MainForm.h"
 #include "Main/MainRules.h"
 #include "Main/MainTexts.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/VirtualKeys.h"
 
@@ -23,32 +24,9 @@ namespace fs = std::filesystem;
 
 std::string Text(const char* utf8) { return Utf8ToCp932(utf8); }
 
-// The viewer's keys during a playback (virtual-key codes).
-
-fs::path FsPath(const std::string& cp932Path)
-{
-    const std::string utf8 = Cp932ToUtf8(cp932Path);
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string BareName(const std::string& cp932Path)
-{
-    // A CP932 trail byte can be 0x5C: walk the characters, not the bytes.
-    size_t start = 0;
-    for (size_t i = 0; i < cp932Path.size(); ++i) {
-        const uint8_t c = uint8_t(cp932Path[i]);
-        if (IsCp932LeadByte(c)) {
-            ++i;
-            continue;
-        }
-        if (c == '/' || c == '\\') start = i + 1;
-    }
-    return cp932Path.substr(start);
-}
-
 std::optional<std::string> ReadFile(const std::string& cp932Path)
 {
-    std::ifstream in(FsPath(cp932Path), std::ios::binary);
+    std::ifstream in(NativePath(cp932Path), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream s;
     s << in.rdbuf();
@@ -91,7 +69,7 @@ void PruneReplayFolder(const std::string& folder)
     struct TEntry { fs::path Path; fs::file_time_type Time; std::string Mission; int32_t Score; bool Won; };
     std::vector<TEntry> entries;
     std::error_code ec;
-    for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(NativePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".mvr") continue;
         TEntry e{it->path(), it->last_write_time(ec), "", 0, false};
         try {
@@ -141,7 +119,7 @@ void TMainForm::StartRecording()
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
                   now.tm_hour, now.tm_min);
     info.Recorded = when;
-    info.MissionName = BareName(MissionFileName);
+    info.MissionName = BareFileName(MissionFileName);
     info.MissionTitle = MissionTitle(CurrentMission);
     info.Difficulty = Difficulty;
     info.Seed = Replays.MissionSeed;
@@ -182,9 +160,9 @@ void TMainForm::MissionSceneEnds(uint8_t nextScene)
     const std::string base = folder + stamp + SafeNamePart(Replays.LastReplay->Info.MissionName);
     try {
         std::error_code ec;
-        fs::create_directories(FsPath(folder), ec);
+        fs::create_directories(NativePath(folder), ec);
         std::string path = base + ".mvr";
-        for (int n = 2; fs::exists(FsPath(path), ec) && n < 1000; ++n) path = base + "_" + std::to_string(n) + ".mvr";
+        for (int n = 2; fs::exists(NativePath(path), ec) && n < 1000; ++n) path = base + "_" + std::to_string(n) + ".mvr";
         SaveReplay(path, *Replays.LastReplay);
         Replays.LastSaved = path;
         PruneReplayFolder(folder);
@@ -208,8 +186,8 @@ bool TMainForm::StartPlayback(TReplay replay, bool paced)
     const std::string path = folder + SafeNamePart(replay.Info.MissionName);
     {
         std::error_code ec;
-        fs::create_directories(FsPath(folder), ec);
-        std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
+        fs::create_directories(NativePath(folder), ec);
+        std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
         out.write(replay.Mission.data(), std::streamsize(replay.Mission.size()));
         out.flush();
         if (!out) {

@@ -41,13 +41,13 @@ size_t LastSeparator(const std::string& path)
     return last;
 }
 
+}  // namespace
+
 std::string BareFileName(const std::string& path)
 {
     const size_t slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 std::string MissionTargetPath(const std::string& scriptPath)
 {

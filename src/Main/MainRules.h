@@ -13,6 +13,8 @@ std::string MissionTargetPath(const std::string& scriptPath);
 // The settings key a success of this mission file unlocks ("2".."5"), or "" for none.
 // The file name is compared without its folder, in upper case.
 std::string UnlockKeyFor(const std::string& missionFileName);
+// The file name without its folder (CP932-aware: a trail byte 0x5C is no separator).
+std::string BareFileName(const std::string& path);
 // The mission file name without its folder, upper case (the score log's second field).
 std::string UpperFileName(const std::string& missionFileName);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
 
@@ -236,15 +237,9 @@ TChunks Split(std::string_view bytes, TReplayInfo& info, const std::string& name
     return c;
 }
 
-std::filesystem::path FsPath(const std::string& cp932Path)
-{
-    const std::string utf8 = Cp932ToUtf8(cp932Path);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::string ReadWhole(const std::string& path)
 {
-    std::ifstream in(FsPath(path), std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) throw EGameError(Text("リプレイファイル '") + path + Text("' を開けません"));
     std::ostringstream s;
     s << in.rdbuf();
@@ -410,7 +405,7 @@ void SaveReplay(const std::string& path, const TReplay& replay)
     namespace fs = std::filesystem;
     static std::atomic<unsigned> counter{0};
     const std::string bytes = EncodeReplay(replay);
-    const fs::path target = FsPath(path);
+    const fs::path target = NativePath(path);
     fs::path temporary = target;
     temporary += ".tmp" + std::to_string(++counter);
     auto failed = [&]() {

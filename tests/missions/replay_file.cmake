@@ -2,14 +2,11 @@
 # cmake -DSIM=... -DGAME_DIR=... -DWORK=... -DMISSION=... -DDIFFICULTY=... -DSEED=... -DINPUT=... -P replay_file.cmake
 # Both runs get a game folder of their own, so the score log and the unlock read the same.
 cmake_minimum_required(VERSION 3.25)
-foreach(side record replay)
-    set(dir "${WORK}/${side}")
-    file(REMOVE_RECURSE "${dir}")
-    file(MAKE_DIRECTORY "${dir}")
-    foreach(f img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis)
-        file(CREATE_LINK "${GAME_DIR}/${f}" "${dir}/${f}" COPY_ON_ERROR SYMBOLIC)
-    endforeach()
-endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DGAME_DIR=${GAME_DIR} -DWORK=${WORK} "-DRUNS=record;replay"
+                        -P "${CMAKE_CURRENT_LIST_DIR}/folders.cmake" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot make the game folders in ${WORK}")
+endif()
 set(file "${WORK}/run.mvr")
 execute_process(COMMAND "${SIM}" "${GAME_DIR}/${MISSION}.mis" --dir "${WORK}/record" --difficulty ${DIFFICULTY}
                         --seed ${SEED} --frames 15000 --input "${INPUT}" --record "${file}"
