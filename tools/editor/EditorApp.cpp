@@ -636,7 +636,11 @@ void TEditorApp::ProblemsPanel()
         }
     }
     ImGui::Separator();
-    if (Checking) ImGui::TextUnformatted("チェック中... (待機6分と、自動操縦で三つの難易度)");
+    // The check's thread writes its results last: they are read only once it is done.
+    if (Checking) {
+        ImGui::TextUnformatted("チェック中... (待機6分と、自動操縦で三つの難易度)");
+        return;
+    }
     if (!CheckError.empty()) ImGui::TextUnformatted(CheckError.c_str());
     for (const TCheckRun& r : CheckRuns) {
         const ImVec4 color = r.Good ? ImVec4(0.5f, 1, 0.5f, 1) : ImVec4(1, 0.5f, 0.5f, 1);
