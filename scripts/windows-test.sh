@@ -47,22 +47,27 @@ wineboot -i >/dev/null 2>&1 || true
 
 # 3 first: the replays need no window. The Linux JSON comes from the native build.
 cmake --build --preset release -j "$(nproc)" --target movrak-sim movrak_missions_built >/dev/null
+# Compared byte for byte: the same JSON, LF line ends included.
+same_json() {
+    cmp -s "$work/linux.json" "$work/windows.json" && return 0
+    diff "$work/linux.json" "$work/windows.json" | head -20 >&2
+    cmp "$work/linux.json" "$work/windows.json" >&2 || true
+    return 1
+}
 for run in 1_d0 tair_d1 5_d2; do
     m=${run%_d*}; d=${run##*_d}
-    expected=$(./build/game/movrak-sim "build/game/$m.mis" --difficulty "$d" --seed 1 --input "tests/missions/$run.input")
-    got=$(cd "$game" && wine movrak-sim.exe "$m.mis" --difficulty "$d" --seed 1 --input "Z:$root/tests/missions/$run.input" | tr -d '\r')
-    [ "$expected" = "$got" ] || { printf '%s\n' "$expected" > "$work/linux.json"; printf '%s\n' "$got" > "$work/windows.json";
-                                  diff "$work/linux.json" "$work/windows.json" | head -20 >&2; fail "movrak-sim.exe $run differs from Linux"; }
+    ./build/game/movrak-sim "build/game/$m.mis" --difficulty "$d" --seed 1 --input "tests/missions/$run.input" > "$work/linux.json"
+    (cd "$game" && wine movrak-sim.exe "$m.mis" --difficulty "$d" --seed 1 --input "Z:$root/tests/missions/$run.input") > "$work/windows.json"
+    same_json || fail "movrak-sim.exe $run differs from Linux"
     say "movrak-sim.exe $run: the same JSON as on Linux"
 done
 # A replay recorded on Linux plays back alike on Windows.
 ./build/game/movrak-sim build/game/tgnd.mis --difficulty 2 --seed 1 --input tests/missions/tgnd_d2.input \
     --record "$work/linux.mvr" >/dev/null
-expected=$(./build/game/movrak-sim --replay "$work/linux.mvr") || fail "the Linux replay does not replay on Linux"
-got=$(cd "$game" && wine movrak-sim.exe --replay "Z:$work/linux.mvr" | tr -d '\r') ||
+./build/game/movrak-sim --replay "$work/linux.mvr" > "$work/linux.json" || fail "the Linux replay does not replay on Linux"
+(cd "$game" && wine movrak-sim.exe --replay "Z:$work/linux.mvr") > "$work/windows.json" ||
     fail "movrak-sim.exe --replay says the Linux replay parted from its recording"
-[ "$expected" = "$got" ] || { printf '%s\n' "$expected" > "$work/linux.json"; printf '%s\n' "$got" > "$work/windows.json";
-                              diff "$work/linux.json" "$work/windows.json" | head -20 >&2; fail "a Linux replay plays differently on Windows"; }
+same_json || fail "a Linux replay plays differently on Windows"
 say "movrak-sim.exe --replay: a Linux replay gives the same JSON as on Linux"
 
 start=$(date +%s%N)

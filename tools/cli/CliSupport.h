@@ -7,10 +7,25 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "platform/Forms.h"
 #include "platform/Text.h"
 
 namespace cli {
+
+// JSON on stdout ends its lines with LF on every system, so a Windows tool's output is the same
+// bytes as the Linux tool's (text mode would turn each LF into CR LF).
+inline void UseBinaryStdout()
+{
+#ifdef _WIN32
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
 
 // The folder the tool treats as its executable's folder, with a trailing separator (UTF-8, as the
 // system names it): its own, or the installed game's data when the tool is installed (GameFolder).

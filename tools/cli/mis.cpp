@@ -56,6 +56,7 @@ std::string Unit(int index, const TUnitEntry& u)
 
 int main(int argc, char** argv)
 {
+    cli::UseBinaryStdout();
     if (argc != 2) {
         std::fprintf(stderr, "usage: movrak-mis FILE.mis\n");
         return 2;

@@ -487,6 +487,7 @@ void TSimulation::Print(const std::string& outcome, const std::string& recorded)
 
 int main(int argc, char** argv)
 {
+    cli::UseBinaryStdout();
     cli::TOptionParser parser("movrak-sim", kUsage);
     const TOptions options = ParseOptions(parser, argc, argv);
     const std::vector<TCommand> commands = ReadInput(parser, options.Input);
