@@ -2,7 +2,8 @@
 """The texts the game shows, extracted from the code and the built-in missions' sources.
 
   po-texts.py pot  [SOURCE_DIR]          writes po/movrak.pot
-  po-texts.py check [SOURCE_DIR]         fails when a shown text has no translation in po/en.po,
+  po-texts.py check [SOURCE_DIR [PO]]    fails when a shown text has no translation in po/en.po (or PO),
+                                         or one whose placeholders (%1, %s, ...) differ from its original's,
                                          when en.po holds a text that is no longer shown, when
                                          movrak.pot is out of date, or when msgfmt --check rejects en.po
 """
@@ -13,10 +14,12 @@ import sys
 
 # The files whose Japanese literals are shown texts; a literal on a line marked "not shown" (a
 # font name, a text only compared) is left out.
-CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData"]
-# There only the briefing's own words (Sjis(...)) and the open dialog's texts (Shown(...)).
-CODE_FILES = [("src/Level/Compiler.cpp", r'Sjis\(u8"((?:[^"\\\n]|\\.)*)"\)'),
-              ("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)')]
+CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData", "src/Level", "src/IniUnit", "src/Replay"]
+# The messages of the platform layer: every Japanese literal of these files is shown.
+MESSAGE_FILES = ["src/platform/ImageList.cpp", "src/platform/ImageArchive.cpp", "src/platform/WaveList.cpp",
+                 "src/platform/sdl/SdlWaves.cpp"]
+# There only the open dialog's texts (Shown(...)).
+CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)')]
 MISSIONS = ["tair", "tgnd", "1", "2", "3", "4", "5"]
 MISSION_KEYS = re.compile(r"^(MAPNAME|DESC\d*|ORDER|SITUATION|CONDITION_WIN|CONDITION_DEFEAT|AIRCRAFT|BY|"
                           r"MAP_INFO_1|LABEL\d+|MESSAGE)=(.*)$")
@@ -31,6 +34,8 @@ def code_texts(root):
         for name in sorted(os.listdir(os.path.join(root, folder))):
             if name.endswith(".cpp"):
                 files.append((os.path.join(folder, name), LITERAL))
+    for name in MESSAGE_FILES:
+        files.append((name, LITERAL))
     for name, pattern in CODE_FILES:
         files.append((name, re.compile(pattern)))
     for rel, pattern in files:
@@ -67,6 +72,14 @@ def picture_texts(root):
             if len(parts) == 3 and parts[0] == "name":
                 found.append((po_escape(parts[2].strip()), f"{rel}:{number}"))
     return found
+
+
+def placeholder_marks(text):
+    """What a translation of a template must keep (as PlaceholderMarks in src/platform/Message.cpp):
+    the numbers %1 to %9 it names, in any order, and its %s and %d in their order."""
+    numbers = sorted(set(re.findall(r"%([1-9])", text)))
+    ordered = "".join(re.findall(r"%([sd])", re.sub(r"%[1-9]", "", text)))
+    return "".join(numbers) + "|" + ordered
 
 
 def po_escape(text):
@@ -123,14 +136,19 @@ def read_po(path):
     return entries
 
 
-def check(root):
+def check(root, po_path=None):
     problems = []
     shown = shown_texts(root)
-    po = read_po(os.path.join(root, "po/en.po"))
+    po_path = po_path or os.path.join(root, "po/en.po")
+    po = read_po(po_path)
     for text, places in shown.items():
         translated, fuzzy = po.get(text, ("", False))
         if not translated or fuzzy:
             problems.append(f"{places[0]}: no translation for \"{text}\"")
+        elif placeholder_marks(translated) != placeholder_marks(text):
+            # The game shows the original instead, as a translation that fills other pieces would mislead.
+            problems.append(f"{places[0]}: the translation of \"{text}\" has other placeholders "
+                            f"({placeholder_marks(translated)} instead of {placeholder_marks(text)})")
     for text in po:
         if text not in shown:
             problems.append(f"po/en.po: \"{text}\" is no longer shown (a translation left over)")
@@ -141,7 +159,7 @@ def check(root):
     with open(os.path.join(root, "po/movrak.pot"), encoding="utf-8") as f:
         if texts_only(f.read()) != texts_only(pot(root)):
             problems.append("po/movrak.pot is out of date: run scripts/po-texts.py pot")
-    result = subprocess.run(["msgfmt", "--check", "-o", os.devnull, os.path.join(root, "po/en.po")],
+    result = subprocess.run(["msgfmt", "--check", "-o", os.devnull, po_path],
                             capture_output=True, text=True)
     if result.returncode != 0:
         problems.append("msgfmt --check rejects po/en.po:\n" + result.stderr)
@@ -159,7 +177,7 @@ def main():
         with open(os.path.join(root, "po/movrak.pot"), "w", encoding="utf-8") as f:
             f.write(pot(root) + "\n")
         return 0
-    return check(root)
+    return check(root, sys.argv[3] if len(sys.argv) > 3 else None)
 
 
 if __name__ == "__main__":

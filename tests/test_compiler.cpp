@@ -25,6 +25,14 @@ namespace fs = std::filesystem;
 
 std::string S(const char8_t* utf8) { return Utf8ToCp932(reinterpret_cast<const char*>(utf8)); }
 
+// The warnings as the game has always written them.
+std::vector<std::string> Originals(const std::vector<TMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const TMessage& m : messages) out.push_back(m.Original());
+    return out;
+}
+
 class CompilerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -399,7 +407,7 @@ TEST_F(CompilerTest, TheFirstOfTwoSectionsOfOneNameCounts)
     EXPECT_EQ(Record->Units[0].Kind, ukM3);
     EXPECT_EQ(Record->Units[0].X, 10);
     EXPECT_EQ(Record->Units[0].Y, 4500);   // START_Y of the second [UNIT0] is not read
-    EXPECT_EQ(report.Warnings, std::vector<std::string>{S(u8"6 行目: [UNIT0] は2つ目の同じ名前の節です。最初の [UNIT0] だけが読まれます。")});
+    EXPECT_EQ(Originals(report.Warnings), std::vector<std::string>{S(u8"6 行目: [UNIT0] は2つ目の同じ名前の節です。最初の [UNIT0] だけが読まれます。")});
 }
 
 TEST_F(CompilerTest, ScriptEncodingIsUtf8WhenMarkedOrWellFormedBeyondAscii)
@@ -466,7 +474,7 @@ TEST_F(CompilerTest, WarningsNameWhatTheRulesAcceptSilently)
         S(u8"16 行目: [UNIT60] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。"),
         S(u8"18 行目: [MISC] は知らない節です。読まれません。"),
     };
-    EXPECT_EQ(report.Warnings, want);
+    EXPECT_EQ(Originals(report.Warnings), want);
 
     // The seventh wingman, and a list ended by KIND=NONE.
     script.clear();
@@ -474,7 +482,7 @@ TEST_F(CompilerTest, WarningsNameWhatTheRulesAcceptSilently)
     script += "[UNIT7]\nKIND=NONE\n[UNIT8]\nKIND=M3\n";
     ASSERT_TRUE(CompileMissionScript(Script(script), *Record, &Dialogs, &report));
     EXPECT_EQ(Record->Units[6].Kind, ukP40);
-    EXPECT_EQ(report.Warnings,
+    EXPECT_EQ(Originals(report.Warnings),
               (std::vector<std::string>{S(u8"14 行目: [UNIT6] は7機目以降の僚機です。僚機は6機までなので、敵の P40 になります。"),
                                         S(u8"17 行目: [UNIT8] は読まれません。ユニットの一覧は [UNIT7] の KIND=NONE で終わっています。")}));
 

@@ -327,10 +327,7 @@ bool ParseIniInteger(std::string_view text, int& value)
 
 static EGameError CannotWriteError(const std::string& path)
 {
-    static const std::string kCannotWrite = Sjis(u8"%s に書き込めません");
-    std::string message = kCannotWrite;
-    message.replace(message.find("%s"), 2, path);
-    return EGameError(message);
+    return EGameError(MessageOf(u8"%s に書き込めません", {path}));
 }
 
 // mended: a file rewritten in place is lost when the program dies mid-write; the new contents go to a

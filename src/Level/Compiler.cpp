@@ -83,24 +83,6 @@ private:
     TIniText Ini;   // read once per compile: a big script is not read again for every key
 };
 
-// A CP932 text from a format with %1, %2, %3 (arguments are CP932 and are not scanned again).
-std::string Message(const char8_t* utf8Format, const std::string& a, const std::string& b = "",
-                    const std::string& c = "")
-{
-    const std::string format = Sjis(utf8Format);
-    const std::string* args[] = {&a, &b, &c};
-    std::string text;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '3') {
-            text += *args[format[i + 1] - '1'];
-            ++i;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
-}
-
 // The 1-based line of a byte offset, counting CR LF, CR and LF each as one line break as the
 // profile reading does.
 int LineAt(std::string_view text, size_t offset)
@@ -177,8 +159,8 @@ std::string DecodeScript(const std::string& path, std::string bytes, std::string
     }
     encoding = "UTF-8";
     if (bad != std::string_view::npos) {
-        throw EGameError(Message(u8"%1 の %2 行目は UTF-8 として正しくありません（先頭に UTF-8 の印があります）。",
-                                 path, std::to_string(LineAt(body, bad))));
+        throw EGameError(MessageOf(u8"%1 の %2 行目は UTF-8 として正しくありません（先頭に UTF-8 の印があります）。",
+                                 {path, std::to_string(LineAt(body, bad))}));
     }
     std::string text = Utf8ToCp932(body);
     // The conversion writes '?' for a character CP932 lacks: find the first such one to name it.
@@ -187,8 +169,8 @@ std::string DecodeScript(const std::string& path, std::string bytes, std::string
             char32_t code = 0;
             const size_t n = Utf8CharLength(body, p, code);
             if (n > 1 && Utf8ToCp932(body.substr(p, n)) == "?") {
-                throw EGameError(Message(u8"%1 の %2 行目の文字 %3 は CP932 (Shift_JIS) にないため、ミッションを作成できません。",
-                                         path, std::to_string(LineAt(body, p)), CodePointName(code)));
+                throw EGameError(MessageOf(u8"%1 の %2 行目の文字 %3 は CP932 (Shift_JIS) にないため、ミッションを作成できません。",
+                                         {path, std::to_string(LineAt(body, p)), CodePointName(code)}));
             }
             p += n;
         }
@@ -202,7 +184,7 @@ std::string ReadScriptBytes(const std::string& path)
     const std::filesystem::path native = FileSystemPath(path);
     std::error_code ec;
     if (!std::filesystem::exists(native, ec))
-        throw EGameError(Message(u8"ミッションスクリプト %1 が見つかりません。", path));
+        throw EGameError(MessageOf(u8"ミッションスクリプト %1 が見つかりません。", {path}));
     std::string bytes;
     bool ok = false;
     if (std::filesystem::is_regular_file(native, ec)) {
@@ -214,10 +196,10 @@ std::string ReadScriptBytes(const std::string& path)
             std::fclose(f);
         }
     }
-    if (!ok) throw EGameError(Message(u8"ミッションスクリプト %1 を読みこめません。", path));
+    if (!ok) throw EGameError(MessageOf(u8"ミッションスクリプト %1 を読みこめません。", {path}));
     // mended: a mission file chosen as a script was read as an empty script and overwritten
     if (bytes.find('\0') != std::string::npos)
-        throw EGameError(Message(u8"%1 はテキストのミッションスクリプトではありません（ミッションファイルなど）。", path));
+        throw EGameError(MessageOf(u8"%1 はテキストのミッションスクリプトではありません（ミッションファイルなど）。", {path}));
     return bytes;
 }
 
@@ -273,19 +255,19 @@ void CopyIntoBlock(char* block, const std::string& text)
 // Warnings in the order of the script's lines.
 class TWarnings {
 public:
-    void Add(int line, const std::string& text) { Items.push_back({line, Items.size(), text}); }
-    std::vector<std::string> Lines() const
+    void Add(int line, TMessage text) { Items.push_back({line, Items.size(), std::move(text)}); }
+    std::vector<TMessage> Lines() const
     {
         std::vector<TItem> sorted = Items;
         std::sort(sorted.begin(), sorted.end(),
                   [](const TItem& a, const TItem& b) { return a.Line != b.Line ? a.Line < b.Line : a.Order < b.Order; });
-        std::vector<std::string> out;
+        std::vector<TMessage> out;
         for (const TItem& item : sorted) {
             if (out.size() == kMaxWarnings) {
-                out.push_back(Message(u8"ほかに %1 件の警告があります。", std::to_string(sorted.size() - kMaxWarnings)));
+                out.push_back(MessageOf(u8"ほかに %1 件の警告があります。", {std::to_string(sorted.size() - kMaxWarnings)}));
                 break;
             }
-            out.push_back(Message(u8"%1 行目: ", std::to_string(item.Line)) + item.Text);
+            out.push_back(MessageOf(u8"%1 行目: %2", {std::to_string(item.Line), item.Text}));
         }
         return out;
     }
@@ -294,7 +276,7 @@ private:
     struct TItem {
         int Line;
         size_t Order;
-        std::string Text;
+        TMessage Text;
     };
     std::vector<TItem> Items;
 };
@@ -347,20 +329,20 @@ void WarnAboutTheLayout(const TIniText& file, TWarnings& warnings)
         if (e.Key.empty()) {   // a section line
             known = nullptr;
             if (!e.FirstOfItsName) {
-                warnings.Add(e.LineNumber, Message(u8"[%1] は2つ目の同じ名前の節です。最初の [%1] だけが読まれます。", e.Section));
+                warnings.Add(e.LineNumber, MessageOf(u8"[%1] は2つ目の同じ名前の節です。最初の [%1] だけが読まれます。", {e.Section}));
             } else if (upper == "GENERAL") {
                 known = &kGeneral;
             } else if (const int n = UnitNumberOf(upper); n >= 0 && n <= kMaxUnitSection) {
                 known = &kUnit;
             } else if (IsBuilderSection(upper)) {
-                warnings.Add(e.LineNumber, Message(u8"[%1] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。", e.Section));
+                warnings.Add(e.LineNumber, MessageOf(u8"[%1] は内蔵ミッションのビルダーだけが読む節です。ミッション作成では読まれません。", {e.Section}));
             } else {
-                warnings.Add(e.LineNumber, Message(u8"[%1] は知らない節です。読まれません。", e.Section));
+                warnings.Add(e.LineNumber, MessageOf(u8"[%1] は知らない節です。読まれません。", {e.Section}));
             }
         } else if (e.Section.empty() && e.FirstOfItsName) {
-            warnings.Add(e.LineNumber, Message(u8"キー %1 は節の外にあり、読まれません。", e.Key));
+            warnings.Add(e.LineNumber, MessageOf(u8"キー %1 は節の外にあり、読まれません。", {e.Key}));
         } else if (known && !known->count(AsciiUpper(e.Key))) {
-            warnings.Add(e.LineNumber, Message(u8"[%1] のキー %2 は知らないキーです。読まれません。", e.Section, e.Key));
+            warnings.Add(e.LineNumber, MessageOf(u8"[%1] のキー %2 は知らないキーです。読まれません。", {e.Section, e.Key}));
         }
     }
 }
@@ -372,7 +354,7 @@ void CompileUnit(const TScript& script, const TIniText& places, const std::strin
     unit.Kind = UnitKindOfKeyword(keyword);
     if (unit.Kind == ukNone) {
         warnings.Add(places.LineOf(section, "KIND"),
-                     Message(u8"[%1] の KIND=%2 は知らない種類です。このユニットは現れません。", section, keyword));
+                     MessageOf(u8"[%1] の KIND=%2 は知らない種類です。このユニットは現れません。", {section, keyword}));
     }
     if (unit.Kind == ukWmHayabusa) {
         if (wingmen < kMaxWingmen) {
@@ -381,7 +363,7 @@ void CompileUnit(const TScript& script, const TIniText& places, const std::strin
         } else {
             unit.Kind = ukP40;   // kept: the seventh and later wingmen fly for the enemy
             warnings.Add(places.LineOf(section, "KIND"),
-                         Message(u8"[%1] は7機目以降の僚機です。僚機は6機までなので、敵の P40 になります。", section));
+                         MessageOf(u8"[%1] は7機目以降の僚機です。僚機は6機までなので、敵の P40 になります。", {section}));
         }
     }
     unit.IsGoal = script.YesNo(section, "GOAL_WIN", false) ? 1 : 0;
@@ -396,9 +378,9 @@ void CompileUnit(const TScript& script, const TIniText& places, const std::strin
         for (const auto& [axis, value] : {std::pair{"_X", subgoal.X}, std::pair{"_Y", subgoal.Y}}) {
             if (value >= kRouteMin && value <= kRouteMax) continue;
             warnings.Add(places.LineOf(section, key + axis),
-                         Message(u8"[%1] の %2 は地図の外です（%3）。",
-                                 section, key + axis + "=" + std::to_string(value),
-                                 std::to_string(kRouteMin) + ".." + std::to_string(kRouteMax)));
+                         MessageOf(u8"[%1] の %2 は地図の外です（%3）。",
+                                 {section, key + axis + "=" + std::to_string(value),
+                                 std::to_string(kRouteMin) + ".." + std::to_string(kRouteMax)}));
         }
     }
     unit.X = script.Integer(section, "START_X", 4500);
@@ -460,8 +442,8 @@ bool CompileText(const TScript& script, MissionRecord& record, TDialogs* dialogs
         const std::string section = "UNIT" + std::to_string(m);
         if (const int line = places.LineOf(section)) {
             warnings.Add(line, places.LineOf(end)
-                                   ? Message(u8"[%1] は読まれません。ユニットの一覧は [%2] の KIND=NONE で終わっています。", section, end)
-                                   : Message(u8"[%1] は読まれません。[%2] がないため、ユニットの一覧はそこで終わっています。", section, end));
+                                   ? MessageOf(u8"[%1] は読まれません。ユニットの一覧は [%2] の KIND=NONE で終わっています。", {section, end})
+                                   : MessageOf(u8"[%1] は読まれません。[%2] がないため、ユニットの一覧はそこで終わっています。", {section, end}));
         }
     }
     WarnAboutTheLayout(script.File(), warnings);
@@ -519,14 +501,14 @@ bool CompileScriptToMission(const std::string& scriptPath, const std::string& ta
     std::error_code ec;
     const std::filesystem::path source(FileSystemPath(script)), target(FileSystemPath(targetPath));
     if (source.lexically_normal() == target.lexically_normal() || std::filesystem::equivalent(source, target, ec))
-        throw EGameError(Message(u8"%1 はミッションスクリプトそのものなので、ミッションの作成先にできません。", targetPath));
+        throw EGameError(MessageOf(u8"%1 はミッションスクリプトそのものなので、ミッションの作成先にできません。", {targetPath}));
     auto record = std::make_unique<MissionRecord>();
     if (!CompileMissionScript(script, *record, dialogs, &report)) return false;
     SaveMission(*record, targetPath);
     return true;
 }
 
-std::string ScriptEncodingNote(const TCompileReport& report)
+TMessage ScriptEncodingNote(const TCompileReport& report)
 {
-    return Message(u8"（スクリプトの文字コード: %1）", report.Encoding);
+    return MessageOf(u8"（スクリプトの文字コード: %1）", {report.Encoding});
 }

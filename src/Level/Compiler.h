@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "Level/MissionRecord.h"
+#include "platform/Message.h"
 
 class TDialogs;
 
 // What a compile found besides the record.
 struct TCompileReport {
     std::string Encoding;                // the script's character set as read: "CP932" or "UTF-8"
-    std::vector<std::string> Warnings;   // CP932 texts, each naming its line: what an author surely did not mean
+    std::vector<TMessage> Warnings;      // each naming its line: what an author surely did not mean
 };
 
 // Reads scriptPath (a path without a folder is taken from the executable's folder) and fills record.
@@ -29,7 +30,7 @@ bool CompileScriptToMission(const std::string& scriptPath, const std::string& ta
                             TCompileReport& report);
 
 // The line that the success message adds: which character set the script was read in.
-std::string ScriptEncodingNote(const TCompileReport& report);
+TMessage ScriptEncodingNote(const TCompileReport& report);
 
 // The unit kind a script's KIND keyword names (letter case counts); ukNone for any other text.
 uint8_t UnitKindOfKeyword(const std::string& keyword);

@@ -43,13 +43,13 @@ void SaveMission(const MissionRecord& record, const std::string& fileName)
     ReplaceFileContents(fileName, std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
 }
 
-std::string LoadFailureMessage(const std::string& fileName)
+TMessage LoadFailure(const std::string& fileName)
 {
-    static const std::string kWrongFormat = Sjis(
-        u8"のファイル形式が違います。このファイルは本バージョンでは読みこめません。"
-        u8"msrファイルがある場合はmisファイルを再構築してください。詳しくはヘルプをどうぞ。");
-    return fileName + kWrongFormat;
+    return MessageOf(u8"%1のファイル形式が違います。このファイルは本バージョンでは読みこめません。msrファイルがある場合はmisファイルを再構築してください。詳しくはヘルプをどうぞ。",
+                     {fileName});
 }
+
+std::string LoadFailureMessage(const std::string& fileName) { return LoadFailure(fileName).Original(); }
 
 bool LoadMission(const std::string& fileName, MissionRecord& record, TDialogs* dialogs)
 {
@@ -61,7 +61,7 @@ bool LoadMission(const std::string& fileName, MissionRecord& record, TDialogs* d
     }
     if (!ok) {
         // No caption of its own: the box shows the application's title.
-        if (dialogs) dialogs->MessageBox(LoadFailureMessage(fileName), "");
+        if (dialogs) dialogs->ShowMessage(LoadFailure(fileName), "");
         return false;
     }
     std::memcpy(&record, image.get(), sizeof record);

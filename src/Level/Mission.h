@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Level/MissionRecord.h"
+#include "platform/Message.h"
 
 class TDialogs;
 
@@ -17,7 +18,8 @@ void SaveMission(const MissionRecord& record, const std::string& fileName);
 // Reads the first 399796 bytes. On failure shows the message box (file name as passed, then the
 // fixed text) through dialogs (when given) and returns false; the record is then not to be used.
 bool LoadMission(const std::string& fileName, MissionRecord& record, TDialogs* dialogs);
-// The message LoadMission shows for fileName.
+// The message LoadMission shows for fileName, and its original text.
+TMessage LoadFailure(const std::string& fileName);
 std::string LoadFailureMessage(const std::string& fileName);
 
 void ScrambleText(char* block);

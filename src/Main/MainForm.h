@@ -103,6 +103,8 @@ public:
     void FormDestroy() override;
     void SetFullScreen(bool value);
     void LogException(const std::string& cp932Message) override;
+    // An error's line in the player's language.
+    void LogError(const std::exception& error) override { LogException(Backend.Translation.ShownError(error)); }
     void DeriveDebrisImages();
     void CheckRequiredPictures();   // raises EGameError naming a picture the sprites need that img.dat lacks
     static std::string HelpText();     // the MsgMemo text (CP932)
@@ -148,6 +150,7 @@ public:
     bool GroundShown() const override;
     const TPalette& ShownPalette() const override { return DXDraw.CurrentPalette(); }
     const std::string& ShownText(const std::string& text) const override { return Backend.Translation.Shown(text); }
+    std::string ShownMessage(const TMessage& message) const { return Backend.Translation.ShownMessage(message); }
     // Takes Options.Language into effect at once: captions, the briefing's picture labels (the
     // other texts are looked up where they are drawn).
     void ApplyLanguage();

@@ -100,7 +100,7 @@ bool TMainForm::SpriteMoveFailed(const std::exception& error)
     const std::string_view message = error.what();
     if (SpriteErrorsLogged.find(message) == SpriteErrorsLogged.end()) {
         SpriteErrorsLogged.emplace(message);
-        LogException(std::string(message));
+        LogError(error);
     }
     return true;
 }
@@ -217,6 +217,6 @@ void TMainForm::AppendScoreLog(const std::string& line)
     try {
         AddLineToFile(path, line + "\r\n");   // a kill leaves the old or the new log, whole
     } catch (const EGameError&) {
-        throw EGameError(path + MainTexts().ScoreLogUnwritable);
+        throw EGameError(TMessage::Template(MainTexts().ScoreLogUnwritable, {path}));
     }
 }

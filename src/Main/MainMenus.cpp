@@ -134,17 +134,17 @@ void TMainForm::N18Click()
     try {
         if (!CompileScriptToMission(script, target, &Backend.Dialogs(), report)) {
             // The load of "1.mis" has shown its message already.
-            LogException(LoadFailureMessage(ReadPath("1.mis")));
+            LogException(ShownMessage(LoadFailure(ReadPath("1.mis"))));
             return;
         }
     } catch (const std::exception& e) {
-        LogException(e.what());
-        Backend.Dialogs().MessageBox(e.what(), MainTexts().Title);
+        LogError(e);
+        Backend.Dialogs().MessageBox(Backend.Translation.ShownError(e), MainTexts().Title);
         return;
     }
     std::string text = ShownText(MainTexts().MissionCreatedHead) + target + ShownText(MainTexts().MissionCreatedTail) + "\r\n" +
-                       ScriptEncodingNote(report);
-    for (const std::string& warning : report.Warnings) text += "\r\n" + warning;
+                       ShownMessage(ScriptEncodingNote(report));
+    for (const TMessage& warning : report.Warnings) text += "\r\n" + ShownMessage(warning);
     Backend.Dialogs().MessageBox(text, MainTexts().Title);
 }
 

@@ -167,8 +167,8 @@ void TMainForm::MissionSceneEnds(uint8_t nextScene)
         Replays.LastSaved = path;
         PruneReplayFolder(folder);
     } catch (const std::exception& e) {
-        LogException(e.what());
-        Backend.Dialogs().MessageBox(ShownText(Text("リプレイを保存できませんでした。ゲームはそのまま続けられます。\n")) + e.what(),
+        LogError(e);
+        Backend.Dialogs().MessageBox(ShownText(Text("リプレイを保存できませんでした。ゲームはそのまま続けられます。\n")) + Backend.Translation.ShownError(e),
                                      MainTexts().Title);
     }
 }

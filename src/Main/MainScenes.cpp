@@ -76,7 +76,7 @@ void TMainForm::RunFrame(int32_t lagCount, const uint64_t* replayedStates)
         if (replayedStates) DrawPlaybackBar();
         DXDraw.Flip();
     } catch (const std::exception& e) {
-        LogException(e.what());
+        LogError(e);
     }
 }
 

@@ -82,7 +82,7 @@ void TMainForm::Guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        LogException(e.what());
+        LogError(e);
     }
 }
 
@@ -152,7 +152,7 @@ void TMainForm::FormCreate()
         Advents.Create();
         StartScene(scStart);
     } catch (const std::exception& e) {
-        LogException(e.what());
+        LogError(e);
     }
 }
 
@@ -170,9 +170,8 @@ void TMainForm::CheckRequiredPictures()
             required.push_back(std::string(body) + "_JIB");
         }
     for (std::string_view turret : TurretPictures()) required.emplace_back(turret);
-    static const std::string kMissingHead = Sjis(u8" に画像「"), kMissingTail = Sjis(u8"」がありません。");
     for (const std::string& name : required)
-        if (!ImageList.TryFind(name)) throw EGameError(ReadPath("img.dat") + kMissingHead + name + kMissingTail);
+        if (!ImageList.TryFind(name)) throw EGameError(MessageOf(u8"%1 に画像「%2」がありません。", {ReadPath("img.dat"), name}));
 }
 
 void TMainForm::DeriveDebrisImages()

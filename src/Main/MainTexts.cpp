@@ -27,7 +27,7 @@ TMainTexts MakeTexts()
     t.MissionCreatedHead = Sjis(u8"オリジナルミッションを");
     t.MissionCreatedTail = Sjis(u8"として作成しました。");
     t.MusicNotPlayable = Sjis(u8"この音楽ファイルは再生できません：");
-    t.ScoreLogUnwritable = Sjis(u8" に書き込めません");
+    t.ScoreLogUnwritable = Sjis(u8"%1 に書き込めません");
     t.FormFace = Sjis(u8"ＭＳ Ｐゴシック");   // not shown: a font name
     t.HudHp = Sjis(u8"ＨＰ: ");
     t.HudSpeed = Sjis(u8"速度: ");

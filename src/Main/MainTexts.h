@@ -16,7 +16,7 @@ struct TMainTexts {
     std::string MissionDone, ObjectiveLost;
     std::string MissionCreatedHead, MissionCreatedTail;
     std::string MusicNotPlayable;
-    std::string ScoreLogUnwritable; // "%s に書き込めません"
+    std::string ScoreLogUnwritable; // "%1 に書き込めません", %1 the log's path
     std::string FormFace;           // "ＭＳ Ｐゴシック"
     std::string HudHp, HudSpeed, HudEvade, HudGuns, HudBombs, HudRockets, HudScore;
     // Menu captions.

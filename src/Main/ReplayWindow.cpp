@@ -134,7 +134,7 @@ void TMainForm::PlayReplayFile(const std::string& path)
         try {
             replay = LoadReplay(path);
         } catch (const std::exception& e) {
-            Backend.Dialogs().MessageBox(e.what(), MainTexts().Title);
+            Backend.Dialogs().MessageBox(Backend.Translation.ShownError(e), MainTexts().Title);
             return;
         }
         StartPlayback(std::move(replay), true);

@@ -30,7 +30,7 @@ std::string Text(const char* utf8) { return Utf8ToCp932(utf8); }
 
 [[noreturn]] void Fail(const std::string& name, const char* whatUtf8)
 {
-    throw EGameError(Text("リプレイファイル '") + name + Text("' を読めません: ") + Text(whatUtf8));
+    throw EGameError(MessageOf(u8"リプレイファイル '%1' を読めません: %2", {name, TMessage::Whole(Text(whatUtf8))}));
 }
 
 void Put16(std::string& out, uint16_t v)
@@ -240,7 +240,7 @@ TChunks Split(std::string_view bytes, TReplayInfo& info, const std::string& name
 std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in) throw EGameError(Text("リプレイファイル '") + path + Text("' を開けません"));
+    if (!in) throw EGameError(MessageOf(u8"リプレイファイル '%1' を開けません", {path}));
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -411,7 +411,7 @@ void SaveReplay(const std::string& path, const TReplay& replay)
     auto failed = [&]() {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw EGameError(Text("リプレイファイル '") + path + Text("' を書き込めません"));
+        throw EGameError(MessageOf(u8"リプレイファイル '%1' を書き込めません", {path}));
     };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     } catch (const std::exception& e) {
         // FormCreate stops at the failing step; the window still opens.
         try {
-            form->LogException(e.what());
+            form->LogError(e);
         } catch (const std::exception& logError) {
             std::fprintf(stderr, "movrak: %s\n", Cp932ToUtf8(logError.what()).c_str());
         }

@@ -43,6 +43,8 @@ public:
     }
     // The application's handler of an error that reached the message loop (CP932 message).
     virtual void LogException(const std::string& cp932Message) { std::fprintf(stderr, "%s\n", cp932Message.c_str()); }
+    // The same for an error, whose message the application may show in the player's language.
+    virtual void LogError(const std::exception& error) { LogException(error.what()); }
 };
 
 // What the player's options ask of the back end.

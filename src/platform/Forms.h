@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Surface.h"
+#include "Translation.h"
 #include "Types.h"
 
 struct TMenuItem {
@@ -82,6 +83,16 @@ public:
     virtual bool ExecuteOpen(TOpenDialogModel& dialog) = 0;
     // Shows a modal message box with an OK button (CP932 text).
     virtual void MessageBox(const std::string& cp932Text, const std::string& cp932Caption) = 0;
+    // The same for a composed message, in the language in force.
+    void ShowMessage(const TMessage& message, const std::string& cp932Caption)
+    {
+        MessageBox(Language ? Language->ShownMessage(message) : message.Original(), cp932Caption);
+    }
+    // The language composed messages are shown in (the back end's); none: the originals.
+    void SetLanguage(const TTranslation* language) { Language = language; }
+
+private:
+    const TTranslation* Language = nullptr;
 };
 
 // The main window as the form uses it.

@@ -35,21 +35,16 @@ constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
 constexpr uint8_t kStored = 0;
 constexpr uint8_t kDeflate = 1;
 
-// CP932 texts of the messages (the file path is put in front of each).
-const char* const kCannotOpen = " \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1";   // " を開けません"
-const char* const kForeign =
-    " \x82\xcd\x89\xe6\x91\x9c\x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
-    "\x82\xf1";                                                                          // " は画像アーカイブではありません"
-const char* const kTruncated =
-    " \x82\xaa\x93\x72\x92\x86\x82\xc5\x90\xd8\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7";  // " が途中で切れています"
-const char* const kDamaged =
-    " \x82\xcc\x89\xe6\x91\x9c\x83\x66\x81\x5b\x83\x5e\x82\xaa\x89\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x3a"
-    " ";                                                                                 // " の画像データが壊れています: "
-const char* const kCannotWrite = " \x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";  // " に書き込めません"
+// The messages: %1 is the file's path, %2 what was wrong where that is known.
+const char8_t* const kCannotOpen = u8"%1 を開けません";
+const char8_t* const kForeign = u8"%1 は画像アーカイブではありません";
+const char8_t* const kTruncated = u8"%1 が途中で切れています";
+const char8_t* const kDamaged = u8"%1 の画像データが壊れています: %2";
+const char8_t* const kCannotWrite = u8"%1 に書き込めません%2";
 
-[[noreturn]] void Fail(const std::string& path, const char* what, const std::string& detail = {})
+[[noreturn]] void Fail(const std::string& path, const char8_t* what, const std::string& detail = {})
 {
-    throw EGameError(path + what + detail);
+    throw EGameError(MessageOf(what, {path, detail}));
 }
 
 // Reads from a byte buffer; every read first checks that the bytes are there.

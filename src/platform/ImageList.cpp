@@ -41,9 +41,7 @@ TPictureItem* TImageList::TryFind(std::string_view name)
 TPictureItem& TImageList::Find(std::string_view name)
 {
     if (TPictureItem* item = TryFind(name)) return *item;
-    static const std::string kBefore = Sjis(u8"画像 '");
-    static const std::string kAfter = Sjis(u8"' が見つかりません");
-    throw EGameError(kBefore + std::string(name) + kAfter);
+    throw EGameError(MessageOf(u8"画像 '%1' が見つかりません", {std::string(name)}));
 }
 
 const TPictureItem& TImageList::Find(std::string_view name) const

@@ -3,26 +3,27 @@
 #include <cstdlib>
 
 #include "platform/Text.h"
+#include "platform/Types.h"
 
 // The compiled catalogue (po/en.po at build time).
-struct TCatalogueEntry {
-    const char8_t* Original;
-    const char8_t* Translated;
-};
 extern const TCatalogueEntry kEnglishCatalogue[];
 extern const size_t kEnglishCatalogueSize;
 
+std::unordered_map<std::string, std::string> CatalogueTable(const TCatalogueEntry* entries, size_t count)
+{
+    std::unordered_map<std::string, std::string> table;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string translated = Sjis(entries[i].Translated);
+        const std::string original = Sjis(entries[i].Original);
+        if (translated.empty() || PlaceholderMarks(translated) != PlaceholderMarks(original)) continue;
+        table.emplace(original, translated);
+    }
+    return table;
+}
+
 const std::unordered_map<std::string, std::string>& EnglishTable()
 {
-    static const std::unordered_map<std::string, std::string> table = [] {
-        std::unordered_map<std::string, std::string> t;
-        for (size_t i = 0; i < kEnglishCatalogueSize; ++i) {
-            const std::string translated = Sjis(kEnglishCatalogue[i].Translated);
-            // A damaged entry (empty, or not CP932) leaves the original showing.
-            if (!translated.empty()) t.emplace(Sjis(kEnglishCatalogue[i].Original), translated);
-        }
-        return t;
-    }();
+    static const std::unordered_map<std::string, std::string> table = CatalogueTable(kEnglishCatalogue, kEnglishCatalogueSize);
     return table;
 }
 
@@ -62,6 +63,22 @@ std::string TTranslation::ShownLines(const std::string& cp932) const
         start = end + 1;
     }
     return out;
+}
+
+std::string TTranslation::ShownMessage(const TMessage& message) const
+{
+    if (message.IsVerbatim()) return message.Text();
+    if (!message.IsTemplate()) return ShownLines(message.Text());
+    std::vector<std::string> pieces;
+    pieces.reserve(message.Pieces().size());
+    for (const TMessage& piece : message.Pieces()) pieces.push_back(ShownMessage(piece));
+    return FillTemplate(Shown(message.Text()), pieces);
+}
+
+std::string TTranslation::ShownError(const std::exception& error) const
+{
+    if (const auto* game = dynamic_cast<const EGameError*>(&error)) return ShownMessage(game->Message());
+    return ShownLines(error.what());
 }
 
 std::string LocaleLanguage(std::string_view name)

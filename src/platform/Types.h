@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Message.h"
+
 struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
@@ -47,10 +49,17 @@ struct TPaletteEntry {
     bool operator==(const TPaletteEntry&) const = default;
 };
 
-// The one error type of the game. Its message is CP932 text, as the error log stores it.
+// The one error type of the game. what() is the CP932 original; Message() keeps its pieces, so the
+// text can be shown in the player's language.
 class EGameError : public std::runtime_error {
 public:
-    explicit EGameError(const std::string& cp932Message) : std::runtime_error(cp932Message) {}
+    explicit EGameError(const std::string& cp932Message) : std::runtime_error(cp932Message), Text(TMessage::Whole(cp932Message)) {}
+    explicit EGameError(const char* cp932Message) : EGameError(std::string(cp932Message)) {}
+    explicit EGameError(TMessage message) : std::runtime_error(message.Original()), Text(std::move(message)) {}
+    const TMessage& Message() const { return Text; }
+
+private:
+    TMessage Text;
 };
 
 // Keyboard modifier state delivered with key events.

@@ -13,6 +13,5 @@ int FindWaveIndex(std::string_view name)
 
 void RaiseMissingWave(std::string_view name)
 {
-    static const std::string kAfter = Sjis(u8"' が見つかりません");
-    throw EGameError("Wave '" + std::string(name) + kAfter);
+    throw EGameError(MessageOf(u8"Wave '%1' が見つかりません", {std::string(name)}));
 }

@@ -27,7 +27,7 @@ namespace {
 const char kUsage[] =
     "usage: movrak-autopilot MISSION.mis [--dir DIR] [--difficulty 0|1|2] [--seed N] [--step MS]\n"
     "                        [--frames N] [--out FILE.input] [--log FILE] [--skill 1|2|3]\n"
-    "                        [--no-wingmen]\n"
+    "                        [--no-wingmen] [--lang ja|en]\n"
     "  --out      the keys pressed, as a movrak-sim input file (replay it with the same\n"
     "             difficulty, seed and step)\n"
     "  --log      one line per frame on what the pilot was doing\n"
@@ -47,6 +47,7 @@ struct TOptions {
     std::string Log;
     bool Wingmen = true;
     int Skill = 3;
+    std::string Language = "ja";
 };
 
 TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
@@ -62,6 +63,7 @@ TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
     parser.Text("--log", o.Log);
     parser.Number("--skill", "skill", 1, 3, o.Skill);
     parser.Flag("--no-wingmen", o.Wingmen, false);
+    parser.Language(o.Language);
     parser.Parse(argc, argv);
     return o;
 }
@@ -172,6 +174,7 @@ int main(int argc, char** argv)
     settings.Difficulty = options.Difficulty;
     settings.Seed = options.Seed;
     settings.Step = options.Step;
+    settings.Language = options.Language;
     TAutopilotRun run(options, settings);
     return run.Run(parser);
 }

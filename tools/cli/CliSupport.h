@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -57,9 +58,33 @@ inline std::string AbsolutePath(const std::string& path)
     return ec ? path : PathToUtf8(p.lexically_normal());
 }
 
-// Message boxes of the game code go to stderr, as UTF-8.
+// "--lang ja|en" among the arguments (taken out of them): the language of the messages the tool
+// prints, Japanese unless asked. False, with the reason on stderr, for a bad or missing value.
+inline bool TakeLanguage(const char* tool, int& argc, char** argv, TTranslation& language)
+{
+    std::vector<char*> rest;
+    std::string code = "ja";
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string_view(argv[i]) == "--lang") {
+            if (i + 1 >= argc || (std::string_view(argv[i + 1]) != "ja" && std::string_view(argv[i + 1]) != "en")) {
+                std::fprintf(stderr, "%s: --lang takes ja or en\n", tool);
+                return false;
+            }
+            code = argv[++i];
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    for (size_t i = 0; i < rest.size(); ++i) argv[i] = rest[i];
+    argc = static_cast<int>(rest.size());
+    language.SetLanguage(code);
+    return true;
+}
+
+// Message boxes of the game code go to stderr, as UTF-8 (composed ones in the tool's language).
 class TStderrDialogs : public TDialogs {
 public:
+    explicit TStderrDialogs(const TTranslation& language) { SetLanguage(&language); }
     bool ExecuteOpen(TOpenDialogModel&) override { return false; }
     void MessageBox(const std::string& cp932Text, const std::string&) override
     {

@@ -1,4 +1,5 @@
-// movrak-mis FILE.mis: prints a mission file as JSON (UTF-8).
+// movrak-mis [--lang ja|en] FILE.mis: prints a mission file as JSON (UTF-8); a load failure is said
+// in the language asked for (Japanese by default). The mission's own texts are printed as they are.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -57,8 +58,10 @@ std::string Unit(int index, const TUnitEntry& u)
 int main(int argc, char** argv)
 {
     cli::UseBinaryStdout();
+    TTranslation language;
+    if (!cli::TakeLanguage("movrak-mis", argc, argv, language)) return 2;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: movrak-mis FILE.mis\n");
+        std::fprintf(stderr, "usage: movrak-mis [--lang ja|en] FILE.mis\n");
         return 2;
     }
     std::string path;
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "movrak-mis: the path holds characters that CP932 cannot express\n");
         return 1;
     }
-    cli::TStderrDialogs dialogs;
+    cli::TStderrDialogs dialogs(language);
     auto r = std::make_unique<MissionRecord>();
     if (!LoadMission(path, *r, &dialogs)) return 1;
 

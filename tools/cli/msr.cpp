@@ -1,4 +1,5 @@
-// movrak-msr SCRIPT.msr [OUT.mis]: compiles a mission script as the game's menu item does.
+// movrak-msr [--lang ja|en] SCRIPT.msr [OUT.mis]: compiles a mission script as the game's menu item
+// does; its messages in the language asked for (Japanese by default).
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    TTranslation language;
+    if (!cli::TakeLanguage("movrak-msr", argc, argv, language)) return 2;
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: movrak-msr SCRIPT.msr [OUT.mis]\n");
+        std::fprintf(stderr, "usage: movrak-msr [--lang ja|en] SCRIPT.msr [OUT.mis]\n");
         return 2;
     }
     std::string exeDir, script, target;
@@ -25,17 +28,18 @@ int main(int argc, char** argv)
     SetIniBaseDir(exeDir);
     if (argc == 2) target = MissionTargetPath(script);
 
-    cli::TStderrDialogs dialogs;
+    cli::TStderrDialogs dialogs(language);
     TCompileReport report;
     try {
         if (!CompileScriptToMission(script, target, &dialogs, report)) return 1;   // the load message is printed
     } catch (const EGameError& e) {
-        std::fprintf(stderr, "%s\n", Cp932ToUtf8(e.what()).c_str());
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(language.ShownError(e)).c_str());
         return 1;
     }
     // The success message: the mission written, and how the script was read; then the warnings.
-    std::printf("%s\n%s\n", Cp932ToUtf8(target).c_str(), Cp932ToUtf8(ScriptEncodingNote(report)).c_str());
+    std::printf("%s\n%s\n", Cp932ToUtf8(target).c_str(), Cp932ToUtf8(language.ShownMessage(ScriptEncodingNote(report))).c_str());
     std::fflush(stdout);
-    for (const std::string& warning : report.Warnings) std::fprintf(stderr, "%s\n", Cp932ToUtf8(warning).c_str());
+    for (const TMessage& warning : report.Warnings)
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(language.ShownMessage(warning)).c_str());
     return 0;
 }

@@ -508,7 +508,9 @@ int main(int argc, char** argv)
         try {
             replay = LoadReplay(mission);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "movrak-sim: %s\n", Cp932ToUtf8(e.what()).c_str());
+            TTranslation language;
+            language.SetLanguage(options.Language);
+            std::fprintf(stderr, "movrak-sim: %s\n", Cp932ToUtf8(language.ShownError(e)).c_str());
             return 1;
         }
         TSimulation simulation(options, settings);

@@ -38,7 +38,7 @@ THeadlessSession::~THeadlessSession() = default;
 bool THeadlessSession::LoadFailed() const
 {
     if (BackendDev.Terminated() || !MainForm || MainForm->MissionFileName != SessionSettings.Mission) return true;
-    const std::string message = LoadFailureMessage(SessionSettings.Mission);
+    const std::string message = BackendDev.Translation.ShownMessage(LoadFailure(SessionSettings.Mission));
     for (const std::string& box : BackendDev.DialogsDev.MessageBoxes)
         if (box == message) return true;
     return false;
@@ -46,6 +46,8 @@ bool THeadlessSession::LoadFailed() const
 
 void THeadlessSession::CreateForm()
 {
+    // Start-up's own messages in the run's language too, unless the settings file names one.
+    BackendDev.LocaleChoice = SessionSettings.Language;
     MainForm = std::make_unique<TMainForm>(BackendDev);
     BackendDev.Attach(*MainForm);
     MainForm->Timer().SetClock(&BackendDev.ClockDev);

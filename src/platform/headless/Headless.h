@@ -137,6 +137,9 @@ public:
     void Run(TFormHost& form) override;      // runs RunFrames until Terminate or the window closes
     void Terminate() override { IsTerminated = true; }
     bool Terminated() const override { return IsTerminated; }
+    // The language a first run takes ("ja" unless a test or a tool asks for another).
+    std::string SystemLanguage() const override { return LocaleChoice; }
+    std::string LocaleChoice = "ja";
 
     // Driving the program from a test or the simulator.
     // Also puts the form's frame timer on the simulated clock.

@@ -8,6 +8,7 @@ THeadlessBackend::THeadlessBackend(const std::string& exeDir) : Dir(exeDir)
     if (Dir.empty()) Dir = "./";
     if (Dir.back() != '/') Dir += '/';
     DataDir = Dir + "userdata/";
+    DialogsDev.SetLanguage(&Translation);
     // Fonts shipped beside the program first, then the system's (no font service is asked).
     std::vector<std::string> fonts = {TFontFolders::BundledFolder(FileNameToUtf8(Dir))};
     for (std::string& folder : TFontFolders::SystemFolders()) fonts.push_back(std::move(folder));

@@ -78,6 +78,7 @@ TSdlBackend::TSdlBackend()
     SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     DisplayDev.SetGui(&GuiDev);
     GuiDev.SetTranslation(&Translation);
+    DialogsDev.SetLanguage(&Translation);
     // Text input (and with it an input method) only while a box with a text field is open, so an
     // input method never takes the game's keys.
     SDL_StopTextInput();
@@ -193,17 +194,17 @@ void TSdlBackend::RestartLag()
     if (Form && Form->Timer().Enabled()) Form->Timer().SetEnabled(true);
 }
 
-void TSdlBackend::ReportError(const std::string& cp932Message)
+void TSdlBackend::ReportError(const std::exception& error)
 {
     try {
         if (Form) {
-            Form->LogException(cp932Message);
+            Form->LogError(error);
             return;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "movrak: %s\n", e.what());
     }
-    std::fprintf(stderr, "movrak: %s\n", FileNameToUtf8(cp932Message).c_str());
+    std::fprintf(stderr, "movrak: %s\n", FileNameToUtf8(Translation.ShownError(error)).c_str());
 }
 
 void TSdlBackend::Guarded(const std::function<void()>& handler)
@@ -211,7 +212,7 @@ void TSdlBackend::Guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        ReportError(e.what());
+        ReportError(e);
     }
 }
 

@@ -92,7 +92,7 @@ private:
     void RestartLag();
     // Runs a handler of the form; an error it raises goes to the form's error log.
     void Guarded(const std::function<void()>& handler);
-    void ReportError(const std::string& cp932Message);
+    void ReportError(const std::exception& error);
 
     TLibrary Library;
     TSdlWindow WindowDev;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <exception>
 
 #include "SdlTextWrap.h"
 #include "SdlVideo.h"
@@ -390,8 +391,7 @@ void TSdlGui::MenuOpened(TMenuItem& item)
         item.OnOpen();
     } catch (const std::exception& e) {
         // Not thrown through the widget build: handed to the message loop, which logs it.
-        const std::string message = e.what();
-        Actions.push_back([message] { throw EGameError(message); });
+        Actions.push_back([error = std::current_exception()] { std::rethrow_exception(error); });
     }
 }
 

@@ -84,7 +84,7 @@ void TSdlWaves::Initialize()
     if (Reported) return;
     Reported = true;
     if (Opened || (Attempts == 0 && TryOpen())) return;
-    throw EGameError(Sjis(u8"サウンドデバイスを開けません（") + Error + Sjis(u8"）。音なしで続けます。"));
+    throw EGameError(MessageOf(u8"サウンドデバイスを開けません（%1）。音なしで続けます。", {Error}));
 }
 
 void TSdlWaves::CloseDevice()

@@ -1,0 +1,28 @@
+# The check reports a damaged translation: a template whose translation lost a placeholder, and one
+# whose %s and %d changed places.
+#   cmake -DPYTHON=... -DSOURCE_DIR=... -DWORK=... -P damaged.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(READ "${SOURCE_DIR}/po/en.po" po)
+foreach(pair "msgstr \"Line %1: %2\"|msgstr \"Line %1\"" "msgstr \"%s cannot be written\"|msgstr \"cannot be written %d\"")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 sound)
+    list(GET pair 1 damaged)
+    string(FIND "${po}" "${sound}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "po/en.po has no ${sound}")
+    endif()
+    string(REPLACE "${sound}" "${damaged}" po "${po}")
+endforeach()
+file(WRITE "${WORK}/en.po" "${po}")
+execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/scripts/po-texts.py check ${SOURCE_DIR} ${WORK}/en.po
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+    message(FATAL_ERROR "the check accepted a damaged catalogue:\n${out}${err}")
+endif()
+foreach(original "%1 行目: %2" "%s に書き込めません")
+    string(FIND "${out}" "the translation of \"${original}\" has other placeholders" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the check did not name \"${original}\":\n${out}${err}")
+    endif()
+endforeach()
