@@ -1,6 +1,6 @@
 #!/bin/sh
 # The browser build: dist/web/ with index.html, the program (.js, .wasm), its data and their
-# gzip copies (served with Content-Encoding by scripts/web-serve.py or any static host).
+# brotli and gzip copies (served with Content-Encoding by scripts/web-serve.py or any static host).
 #   scripts/web-build.sh [HOST_BUILD]     HOST_BUILD: a native build folder (default build/)
 # The native build's tools made the pictures, missions and waves; the libraries come from
 # scripts/web-deps.sh (built once, cached outside the clone).
@@ -20,7 +20,7 @@ for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis exam
 done
 
 DEPS=$(scripts/web-deps.sh)
-for p in fonts-ipafont-gothic fonts-ipafont-mincho fonttools; do
+for p in fonts-ipafont-gothic fonts-ipafont-mincho fonttools python3-brotli; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -51,9 +51,11 @@ for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis exam
     cp "$HOST/game/$f" "$STAGE/"
 done
 cp "$WEB_BUILD/fonts/movrak-pgothic.ttf" "$WEB_BUILD/fonts/movrak-mincho.ttf" "$STAGE/fonts/"
-# The game folder of the page is /movrak/ in the program's file system.
-( cd "$WEB_BUILD" && python3 /usr/share/emscripten/tools/file_packager.py "$OUT.part/movrak.data" \
-    --preload "stage@/movrak" --js-output="$OUT.part/movrak-data.js" --no-node >&2 )
+# The game folder of the page is /movrak/ in the program's file system. The packager runs in the
+# output folder, so no path of this machine goes into movrak-data.js.
+( cd "$OUT.part" && python3 /usr/share/emscripten/tools/file_packager.py movrak.data \
+    --preload "$STAGE@/movrak" --js-output=movrak-data.js --no-node 2>&1 | grep -v FORCE_FILESYSTEM >&2 || true )
+[ -s "$OUT.part/movrak.data" ] && [ -s "$OUT.part/movrak-data.js" ] || { say "file_packager failed"; exit 1; }
 
 cp "$WEB_BUILD/game/movrak.js" "$WEB_BUILD/game/movrak.wasm" "$OUT.part/"
 cp web/index.html web/page.js web/page.css "$OUT.part/"
@@ -61,10 +63,21 @@ cp "$DEPS"/licences/* "$OUT.part/licences/"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$OUT.part/licences/ipafont-licence.txt"
 cp "$WEB_BUILD/fonts/README-fonts.txt" "$OUT.part/licences/"
 
-# Compressed copies for the server; the originals stay for hosts that compress by themselves.
+# Compressed copies for the server (brotli where the browser takes it, else gzip); the originals
+# stay for hosts that compress by themselves.
 for f in "$OUT.part"/*.html "$OUT.part"/*.js "$OUT.part"/*.css "$OUT.part"/*.wasm "$OUT.part"/*.data; do
     gzip -9 -n -k -f "$f"
 done
+/usr/bin/python3 - "$OUT.part"/*.html "$OUT.part"/*.js "$OUT.part"/*.css "$OUT.part"/*.wasm "$OUT.part"/*.data <<'PY'
+import sys
+from concurrent.futures import ThreadPoolExecutor
+import brotli
+def squeeze(name):
+    data = open(name, "rb").read()
+    open(name + ".br", "wb").write(brotli.compress(data, quality=11, lgwin=24))
+with ThreadPoolExecutor() as pool:
+    list(pool.map(squeeze, sys.argv[1:]))
+PY
 
 rm -rf "$OUT"
 mv "$OUT.part" "$OUT"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the browser build (dist/web/) on 127.0.0.1 as a static host would: a file that has a
-gzip copy beside it (NAME.gz) is sent compressed with Content-Encoding: gzip when the browser
-accepts it.
+compressed copy beside it (NAME.br, NAME.gz) is sent compressed with its Content-Encoding when the
+browser accepts it, brotli first.
 
     scripts/web-serve.py [--port 8080] [--dir dist/web] [--log FILE]
 
@@ -21,6 +21,9 @@ TYPES = {
     ".data": "application/octet-stream",
     ".txt": "text/plain; charset=utf-8",
 }
+
+# The compressed copies scripts/web-build.sh makes, in the order they are preferred.
+ENCODINGS = [(".br", "br"), (".gz", "gzip")]
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -44,15 +47,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.note(self.path, 0)
             return
         ext = os.path.splitext(path)[1]
-        gz = path + ".gz"
-        use_gz = os.path.isfile(gz) and "gzip" in self.headers.get("Accept-Encoding", "")
-        send = gz if use_gz else path
+        accepted = {a.split(";")[0].strip() for a in self.headers.get("Accept-Encoding", "").split(",")}
+        send, encoding = path, None
+        for suffix, name in ENCODINGS:
+            if name in accepted and os.path.isfile(path + suffix):
+                send, encoding = path + suffix, name
+                break
         with open(send, "rb") as f:
             body = f.read()
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
-        if use_gz:
-            self.send_header("Content-Encoding", "gzip")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-cache")
@@ -84,7 +90,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     print("web-serve: http://127.0.0.1:%d/ serves %s (Ctrl+C stops)" % (server.server_address[1], root), flush=True)
     print("web-serve: for any other static host, copy the folder as it is; where the host can send "
-          "the .gz files with Content-Encoding: gzip, it sends less", flush=True)
+          "the .br or .gz files with Content-Encoding: br or gzip, it sends less", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -2,7 +2,8 @@
 // its picture, and times the program's passes between two animation frames.
 (() => {
   const probe = {
-    briefingAt: null,         // performance.now() when the picture first had more than 16 colours
+    briefingAt: null,         // performance.now() when the briefing was first on screen
+    gl: null,                 // the game canvas's WebGL context
     passes: null,             // pass durations while measuring
     measureFrom: 0,
   };
@@ -11,8 +12,10 @@
   // A WebGL canvas keeps its picture after it was shown only when asked to.
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, attributes) {
-    if (/webgl/.test(type)) attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
-    return getContext.call(this, type, attributes);
+    if (!/webgl/.test(type)) return getContext.call(this, type, attributes);
+    const context = getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
+    if (context && this.id === "canvas") probe.gl = context;
+    return context;
   };
 
   let copy = null;
@@ -121,30 +124,24 @@
     return box;
   };
 
-  // A coarse look, cheap enough for every frame while waiting: every fourth pixel each way.
-  let small = null;
-  function coarse() {
-    const canvas = document.getElementById("canvas");
-    if (!canvas || !canvas.width || !canvas.height) return null;
-    if (!small) small = document.createElement("canvas");
-    small.width = Math.ceil(canvas.width / 4);
-    small.height = Math.ceil(canvas.height / 4);
-    const g = small.getContext("2d", { willReadFrequently: true });
-    g.imageSmoothingEnabled = false;
-    g.drawImage(canvas, 0, 0, small.width, small.height);
-    return g.getImageData(0, 0, small.width, small.height);
-  }
-
-  // The first picture with more than 16 colours is the briefing (the full picture confirms it).
-  function watch() {
-    const img = coarse();
-    if (img && colourCount(img, 17) > 16 && colourCount(probe.pixels(), 17) > 16) {
-      probe.briefingAt = performance.now();
-      return;
-    }
-    // Reading a WebGL canvas back is slow: every 40 ms, not every frame, so the probe does not
-    // slow the program it times (the figure is up to 40 ms late).
-    setTimeout(watch, 40);
+  // The briefing is the first picture with more than 16 colours. It is looked for at the end of each
+  // of the program's passes, straight from its WebGL context (reading the canvas through a 2D
+  // canvas costs hundreds of milliseconds the first time and would slow the start it times); it
+  // is on screen when the browser starts its next frame.
+  let drawnAt = null;
+  function lookAtPass() {
+    const gl = probe.gl;
+    if (!gl || gl.isContextLost()) return;
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+    if (!w || !h) return;
+    const bound = gl.getParameter(gl.FRAMEBUFFER_BINDING);
+    const pixels = new Uint8Array(w * h * 4);
+    if (bound) gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    if (bound) gl.bindFramebuffer(gl.FRAMEBUFFER, bound);
+    const seen = new Set();
+    for (let i = 0; i < pixels.length && seen.size <= 16; i += 4) seen.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    if (seen.size > 16) drawnAt = performance.now();
   }
 
   // A pass of the program runs from an animation frame to its next wait for one.
@@ -153,9 +150,11 @@
   window.requestAnimationFrame = (callback) => {
     const now = performance.now();
     if (passStart !== null && probe.passes) probe.passes.push(now - passStart);
+    if (probe.briefingAt === null && drawnAt === null) lookAtPass();
     passStart = null;
     return requestAnimationFrameOriginal((t) => {
       passStart = performance.now();
+      if (drawnAt !== null && probe.briefingAt === null) probe.briefingAt = passStart;
       callback(t);
     });
   };
@@ -170,6 +169,4 @@
     const at = (q) => (p.length ? p[Math.min(p.length - 1, Math.floor(q * p.length))] : 0);
     return { count: p.length, perSecond: p.length / seconds, p50: at(0.5), p99: at(0.99), max: p.length ? p[p.length - 1] : 0 };
   };
-
-  setTimeout(watch, 40);
 })();

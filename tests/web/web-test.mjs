@@ -10,6 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
+import { cp932Repertoire, fontGaps, hex } from "./fonts.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -246,6 +247,16 @@ try {
   check("the canvas is shown at a whole-number scale", Number.isInteger(geo.scale) && geo.scale >= 1, "scale " + geo.scale);
   const loadingHidden = await page.evaluate(() => document.getElementById("loading").hidden);
   check("the loading bar is gone once the game runs", loadingHidden);
+
+  // A mission file may carry any character of CP932: the page's Gothic face has every one.
+  const gothic = Buffer.from(await page.evaluate(() =>
+    Array.from(window.Module.FS.readFile("/movrak/fonts/movrak-pgothic.ttf"))));
+  const repertoire = cp932Repertoire();
+  const gaps = fontGaps(new Uint8Array(gothic), repertoire);
+  check("the page's Gothic face draws every character of CP932", repertoire.length > 7000 &&
+    gaps.unmapped.length === 0 && gaps.empty.length === 0,
+    repertoire.length + " characters; without a glyph " + gaps.unmapped.length + " " + gaps.unmapped.slice(0, 8).map(hex).join(" ") +
+    "; empty " + gaps.empty.length + " " + gaps.empty.slice(0, 8).map(hex).join(" "));
 
   // The difficulty, chosen in the menu.
   const menu = await difficultyMenu(page, geo);
