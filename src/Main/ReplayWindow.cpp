@@ -95,12 +95,16 @@ void TMainForm::OpenReplayWindow()
             const std::string title = i.MissionTitle.empty() ? i.MissionName : i.MissionTitle;
             rows.push_back({i.Recorded, title, DifficultyText(i.Difficulty), OutcomeText(i.Outcome),
                             std::to_string(i.Score), Length(i.GameMilliseconds)});
-            items.push_back(i.Recorded + "  " + title + "  " + OutcomeText(i.Outcome) + "  " + std::to_string(i.Score));
+            // mended: the entries kept the Japanese title and outcome in English play. The score
+            // is in the table only, so an English entry fits the choice.
+            items.push_back(i.Recorded + "  " + ShownText(title) + "  " + ShownText(OutcomeText(i.Outcome)));
         }
         TControl& table = w.Add(TKind::Table, "ReplayTable", "");
         table.Items = {Sjis(u8"日時"), Sjis(u8"ミッション"), Sjis(u8"難易度"), Sjis(u8"結果"), Sjis(u8"スコア"), Sjis(u8"長さ")};
         table.Rows = std::move(rows);
-        w.Add(TKind::Choice, "ReplayChoice", Sjis(u8"再生するリプレイ")).Items = std::move(items);
+        TControl& choice = w.Add(TKind::Choice, "ReplayChoice", Sjis(u8"再生するリプレイ"));
+        choice.Items = std::move(items);
+        choice.Width = TControl::kToTheEdge;   // an entry holds a date, a title and the outcome
         TControl& play = w.Add(TKind::Button, "PlayReplay", Sjis(u8"再生"));
         play.OnChange = [this] {
             const TControl* c = ReplayWindow.Find("ReplayChoice");

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TControl {
+    static constexpr float kToTheEdge = -1;
     enum class TKind {
         Text,        // Caption, wrapped
         Heading,     // Caption, a section title with a rule
@@ -26,7 +27,7 @@ struct TControl {
     bool Enabled = true;
     bool SameLine = false;             // beside the control before it
     float Column = 0;                  // with SameLine: its x offset in the window, 0 = just after
-    float Width = 0;                   // 0 = the back end's choice
+    float Width = 0;                   // 0 = the back end's choice, kToTheEdge = to the window's right edge
     bool Checked = false;
     std::vector<std::string> Items;    // CP932
     int Index = 0;

@@ -25,7 +25,7 @@ const char* U8(const char8_t* s)
 // The open dialog's own texts (their glyphs join the widget font before it opens).
 constexpr const char8_t* kOpenDialogTexts[] = {
     u8"ファイルを開く", u8"ファイルの場所:", u8"上へ", u8"このフォルダは開けません。", u8"ファイル名:", u8"開く",
-    u8"ファイルの種類:", u8"キャンセル", u8"ファイルが見つかりません。ファイル名を確認してください。",
+    u8"ファイルの種類:", u8"キャンセル", u8"\nファイルが見つかりません。ファイル名を確認してください。",
     u8"このファイル名は使えません（CP932 で表せない文字を含みます）。"};
 
 char FoldAscii(char c)
@@ -252,19 +252,19 @@ bool TSdlDialogs::DrawOpen(TOpenState& state)
     const char* title = Shown(u8"ファイルを開く##OpenDialog");
     if (state.First) ImGui::OpenPopup(title);
     CentreNextWindow();
-    ImGui::SetNextWindowSizeConstraints(ImVec2(500, 0), ImVec2(500, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kOpenWidth, 0), ImVec2(kOpenWidth, FLT_MAX));
     if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
         return false;
     }
-    const float labelWidth = 96;
-    const float buttonWidth = 88;
+    const float labelWidth = kOpenLabelWidth;
+    const float buttonWidth = kOpenButtonWidth;
     const float fullWidth = ImGui::GetContentRegionAvail().x;
 
     // The folder and the button that goes up one level.
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(Shown(u8"ファイルの場所:"));
     ImGui::SameLine(labelWidth);
-    const float pathWidth = fullWidth - labelWidth - buttonWidth - 8;
+    const float pathWidth = kOpenFieldWidth;
     const std::string folder = FitPath(PathToUtf8(state.Folder), pathWidth - 8);
     {
         const ImVec2 min = ImGui::GetCursorScreenPos();
@@ -387,7 +387,8 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     TOpenState state;
     state.AnyFileName = dialog.AnyFileName;
     dialog.FileNameUtf8.clear();
-    state.Filters = ParseFileFilter(FileNameToUtf8(dialog.Filter));
+    // mended: the file types showed their Japanese names in English play
+    state.Filters = ParseFileFilter(FileNameToUtf8(Backend.Translation.Shown(dialog.Filter)));
     if (!state.Filters.empty())
         state.Filter = std::clamp(dialog.FilterIndex, 1, static_cast<int>(state.Filters.size())) - 1;
 
@@ -405,7 +406,7 @@ bool TSdlDialogs::ExecuteOpen(TOpenDialogModel& dialog)
     if (!ec) state.Folder = canonical;
     ReadFolder(state);
 
-    for (const char8_t* text : kOpenDialogTexts) Backend.Gui().NoteGlyphs(U8(text));
+    for (const char8_t* text : kOpenDialogTexts) Backend.Gui().NoteGlyphs(Shown(text));
     NoteOpenTexts(Backend.Gui(), state);
     Backend.RunModal([&] { return DrawOpen(state); });
     if (!state.Confirmed) return false;
@@ -464,19 +465,19 @@ void TSdlDialogs::MessageBox(const std::string& cp932Text, const std::string& cp
     Backend.RunModal([&] {
         if (first) ImGui::OpenPopup(caption.c_str());
         CentreNextWindow();
-        ImGui::SetNextWindowSizeConstraints(ImVec2(220, 0), ImVec2(600, 460));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(kMessageMinWidth, TSdlGui::TitleBarWidth(caption.c_str())), 0),
+                                            ImVec2(kMessageMaxWidth, kMessageMaxHeight));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 12));
         const bool shown = ImGui::BeginPopupModal(caption.c_str(), nullptr,
                                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar();
         if (!shown) return false;
-        if (first) wrapped = TSdlGui::Wrapped(text, 560.0f);
+        if (first) wrapped = TSdlGui::Wrapped(text, kMessageWrapWidth);
         ImGui::TextUnformatted(wrapped.c_str(), wrapped.c_str() + wrapped.size());
         ImGui::Dummy(ImVec2(1, 6));
         const float width = std::max(ImGui::GetContentRegionAvail().x, 192.0f);
-        const float buttonWidth = 80;
-        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - buttonWidth) / 2);
-        if (gui.BevelButton("##ok", "OK", ImVec2(buttonWidth, 24), false, true)) done = true;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - kBoxButtonWidth) / 2);
+        if (gui.BevelButton("##ok", "OK", ImVec2(kBoxButtonWidth, kBoxButtonHeight), false, true)) done = true;
         if (!first && (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_Escape) || KeyPressed(ImGuiKey_Space) ||
                        KeyPressed(ImGuiKey_KeyPadEnter)))
             done = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Forms.h"
+#include "SdlGui.h"
 
 class TSdlBackend;
 class TSdlGui;
@@ -27,6 +28,19 @@ bool MatchesFilter(const std::string& name, const TFileFilter& filter);
 class TSdlDialogs : public TDialogs {
 public:
     explicit TSdlDialogs(TSdlBackend& backend) : Backend(backend) {}
+
+    // The boxes' measures in pixels (the layout test measures the texts against them).
+    static constexpr float kOpenWidth = 500;          // the open dialog
+    static constexpr float kOpenLabelWidth = 96;      // its labels' column
+    static constexpr float kOpenButtonWidth = 88;     // its buttons
+    // Its folder, file-name and file-type fields, between the labels and the buttons.
+    static constexpr float kOpenFieldWidth = kOpenWidth - 2 * TSdlGui::kWindowPadding - kOpenLabelWidth - kOpenButtonWidth - 8;
+    static constexpr float kMessageMinWidth = 220;    // a message box, at least
+    static constexpr float kMessageMaxWidth = 600;    // and at most
+    static constexpr float kMessageMaxHeight = 460;
+    static constexpr float kMessageWrapWidth = 560;   // where its text is broken into lines
+    static constexpr float kBoxButtonWidth = 80;      // a message box's and a question's buttons
+    static constexpr float kBoxButtonHeight = 24;
 
     // FileName comes back as the CP932 form of the full path (see platform/Paths.h); files whose names
     // CP932 cannot hold are shown but cannot be chosen. The dialog starts in InitialDir, else in

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "SdlGui.h"
 #include "platform/FormWindow.h"
@@ -14,8 +15,8 @@ using TKind = TControl::TKind;
 
 const ImVec4 kHeadingColour(0.62f, 0.80f, 1.0f, 1.0f);
 const ImVec4 kErrorColour(1.0f, 0.55f, 0.45f, 1.0f);
-constexpr float kLabelWidth = 200;
-constexpr float kButtonHeight = 22;
+constexpr float kLabelWidth = TSdlGui::kFormLabelColumn;
+constexpr float kButtonHeight = TSdlGui::kFormButtonHeight;
 
 }  // namespace
 
@@ -52,6 +53,16 @@ void TSdlGui::DrawFormWindow(TFormWindow& w)
     ImGui::End();
 }
 
+std::string TSdlGui::SliderFormat(const std::string& unit)
+{
+    std::string format = "%d";
+    for (char ch : unit) {
+        format += ch;
+        if (ch == '%') format += '%';
+    }
+    return format;
+}
+
 void TSdlGui::WindowHidden(const TFormWindow& w) { WasVisible[&w] = false; }
 
 void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
@@ -64,6 +75,13 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
     }
     ImGui::PushID(c.Name.c_str());
     if (!c.Enabled) ImGui::BeginDisabled();
+    TDrawnControl& drawn = DrawnControls[&c];
+    drawn.HasLabel = false;
+    auto noteLabel = [&drawn] {
+        drawn.HasLabel = true;
+        drawn.LabelMin = ImGui::GetItemRectMin();
+        drawn.LabelMax = ImGui::GetItemRectMax();
+    };
     const std::string& caption = Utf8Of(&c.Caption, c.Caption);
     switch (c.Kind) {
     case TKind::Heading:
@@ -71,6 +89,8 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
         ImGui::PushStyleColor(ImGuiCol_Text, kHeadingColour);
         ImGui::TextUnformatted(caption.c_str());
         ImGui::PopStyleColor();
+        drawn.Min = ImGui::GetItemRectMin();
+        drawn.Max = ImGui::GetItemRectMax();
         ImGui::Separator();
         break;
     case TKind::Text:
@@ -87,8 +107,9 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
     case TKind::Choice: {
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(caption.c_str());
+        noteLabel();
         ImGui::SameLine(kLabelWidth);
-        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : 240);
+        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : c.Width == TControl::kToTheEdge ? -FLT_MIN : TSdlGui::kFormFieldWidth);
         const int index = std::clamp(c.Index, 0, std::max(0, static_cast<int>(c.Items.size()) - 1));
         const char* preview = c.Items.empty() ? "" : Utf8Of(&c.Items[static_cast<size_t>(index)], c.Items[static_cast<size_t>(index)]).c_str();
         if (ImGui::BeginCombo("##choice", preview)) {
@@ -105,11 +126,12 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
     case TKind::Slider: {
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(caption.c_str());
+        noteLabel();
         ImGui::SameLine(kLabelWidth);
-        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : 240);
+        ImGui::SetNextItemWidth(c.Width > 0 ? c.Width : TSdlGui::kFormFieldWidth);
         int& shown = SliderValues[&c];
         if (SliderOwner != &c) shown = c.Value;
-        const std::string format = "%d" + c.Unit;
+        const std::string format = SliderFormat(c.Unit);
         ImGui::SliderInt("##slider", &shown, c.Min, c.Max, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
         if (ImGui::IsItemActivated()) SliderOwner = &c;
         // Taken into effect (and kept) when the player lets go, not at every step of the drag.
@@ -121,14 +143,17 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
         break;
     }
     case TKind::Button: {
-        const ImVec2 size(c.Width > 0 ? c.Width : std::max(88.0f, ImGui::CalcTextSize(caption.c_str()).x + 24), kButtonHeight);
+        const ImVec2 size(c.Width > 0 ? c.Width
+                                      : std::max(TSdlGui::kFormButtonMinWidth, ImGui::CalcTextSize(caption.c_str()).x + TSdlGui::kFormButtonMargin),
+                          kButtonHeight);
         if (BevelButton("##button", caption.c_str(), size)) Actions.push_back([window, name] { window->Click(name); });
         break;
     }
     case TKind::KeyField: {
         static const std::string kWaiting = "...";
         const std::string& label = c.Listening ? kWaiting : caption;
-        if (BevelButton("##key", label.c_str(), ImVec2(c.Width > 0 ? c.Width : 90, kButtonHeight), false, c.Listening))
+        if (BevelButton("##key", label.c_str(), ImVec2(c.Width > 0 ? c.Width : TSdlGui::kFormKeyFieldWidth, kButtonHeight), false,
+                        c.Listening))
             Actions.push_back([window, name] { window->Click(name); });
         break;
     }
@@ -137,7 +162,7 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
         if (columns > 0 && ImGui::BeginTable("##table", columns,
                                              ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
                                                  ImGuiTableFlags_SizingStretchProp,
-                                             ImVec2(0, 260))) {
+                                             ImVec2(0, TSdlGui::kFormTableHeight))) {
             ImGui::TableSetupScrollFreeze(0, 1);
             for (const std::string& head : c.Items) ImGui::TableSetupColumn(Utf8Of(&head, head).c_str());
             ImGui::TableHeadersRow();
@@ -152,6 +177,8 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
                     }
                 }
             }
+            drawn.Columns.resize(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) drawn.Columns[static_cast<size_t>(i)] = ImGui::GetCurrentTable()->Columns[i].WidthGiven;
             ImGui::EndTable();
         }
         break;
@@ -162,6 +189,18 @@ void TSdlGui::DrawControl(TFormWindow& w, TControl& c)
         ImGui::Dummy(ImVec2(1, 2));
         break;
     }
+    // A table's rectangle is its whole box, a heading's its text (its rule spans the window); any
+    // other control's is its last widget's. A separator has none.
+    if (c.Kind != TKind::Heading && c.Kind != TKind::Separator) {
+        drawn.Min = ImGui::GetItemRectMin();
+        drawn.Max = ImGui::GetItemRectMax();
+    }
     if (!c.Enabled) ImGui::EndDisabled();
     ImGui::PopID();
+}
+
+const TSdlGui::TDrawnControl* TSdlGui::DrawnControl(const TControl& control) const
+{
+    const auto it = DrawnControls.find(&control);
+    return it == DrawnControls.end() ? nullptr : &it->second;
 }

@@ -25,7 +25,6 @@ constexpr ImU32 kShadow = IM_COL32(36, 36, 40, 255);
 constexpr ImU32 kDarkShadow = IM_COL32(12, 12, 14, 255);
 constexpr ImU32 kText = IM_COL32(228, 228, 222, 255);
 
-constexpr float kFontPixels = 12.0f;   // the form's font: "ＭＳ Ｐゴシック", 12 pixels high
 constexpr float kHintDelay = 0.5f;     // seconds before a hint shows
 constexpr float kHintHide = 3.0f;      // and after which it goes away again
 // Reserves the column at the left of a drop-down menu where check marks and radio dots stand.
@@ -158,6 +157,8 @@ void TSdlGui::BuildAtlas()
     for (uint32_t c = 0x100; c <= 0xFFFF; ++c)
         if (Glyphs[c]) builder.AddChar(static_cast<ImWchar>(c));
     builder.AddChar(0xFFFD);
+    // mended: the menus' mark column showed as "?" when no text shown had an ideographic space
+    builder.AddText(kMarkColumn);
     GlyphRanges.clear();
     builder.BuildRanges(&GlyphRanges);
 
@@ -185,11 +186,11 @@ void TSdlGui::BuildAtlas()
 void TSdlGui::ApplyStyle()
 {
     ImGuiStyle& s = ImGui::GetStyle();
-    s.WindowPadding = ImVec2(8, 8);
-    s.FramePadding = ImVec2(4, 3);
-    s.ItemSpacing = ImVec2(6, 5);
+    s.WindowPadding = ImVec2(kWindowPadding, kWindowPadding);
+    s.FramePadding = ImVec2(kFramePaddingX, 3);
+    s.ItemSpacing = ImVec2(kItemSpacing, 5);
     s.ItemInnerSpacing = ImVec2(4, 4);
-    s.ScrollbarSize = 16;
+    s.ScrollbarSize = kScrollbarSize;
     s.GrabMinSize = 12;
     s.WindowRounding = s.ChildRounding = s.FrameRounding = s.PopupRounding = 0;
     s.ScrollbarRounding = s.GrabRounding = s.TabRounding = 0;
@@ -343,6 +344,19 @@ const std::string& TSdlGui::Utf8Of(const void* owner, const std::string& cp932)
     return cached.Utf8;
 }
 
+float TSdlGui::TitleBarWidth(const char* utf8Title)
+{
+    return ImGui::CalcTextSize(utf8Title, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+float TSdlGui::TextWidth(std::string_view utf8)
+{
+    NoteGlyphs(utf8);
+    if (GlyphsPending && !InFrame) BuildAtlas();
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    return font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, utf8.data(), utf8.data() + utf8.size()).x;
+}
+
 std::string TSdlGui::Wrapped(const std::string& utf8, float width)
 {
     ImFont* font = ImGui::GetFont();
@@ -412,7 +426,8 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu, bool openFirst)
             if (!title->Visible || title->IsSeparator()) continue;
             const TMenuLabel& label = LabelOf(*title);
             // F10 or a lone Alt: the first menu opens for the arrow keys (or the pad).
-            if (openFirst && title->Enabled && !title->Items.empty()) {
+            const bool onPath = !MenuPath.empty() && MenuPath.front() == title.get() && !ImGui::IsPopupOpen(label.Label.c_str());
+            if ((openFirst || onPath) && title->Enabled && !title->Items.empty()) {
                 // The bar takes the focus first, or the menu would close as a focus elsewhere does.
                 ImGui::FocusWindow(ImGui::GetCurrentWindow());
                 ImGui::OpenPopup(label.Label.c_str());
@@ -455,6 +470,9 @@ void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
         const TMenuLabel& label = LabelOf(*item);
         const ImVec2 pos = ImGui::GetCursorScreenPos();
         if (!item->Items.empty()) {
+            if (std::find(MenuPath.begin(), MenuPath.end(), item.get()) != MenuPath.end() && item->Enabled &&
+                !ImGui::IsPopupOpen(label.Label.c_str()))
+                ImGui::OpenPopup(label.Label.c_str());
             if (ImGui::BeginMenuEx(label.Label.c_str(), kMarkColumn, item->Enabled)) {
                 MenuOpened(*item);
                 DrawMenuItems(item->Items);

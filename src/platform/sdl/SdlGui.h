@@ -33,6 +33,22 @@ public:
     TSdlGui(const TSdlGui&) = delete;
     TSdlGui& operator=(const TSdlGui&) = delete;
 
+    // The measures the widgets are laid out with, in pixels (the layout test measures the texts
+    // against them).
+    static constexpr float kFontPixels = 12.0f;      // the form's font: "ＭＳ Ｐゴシック", 12 pixels high
+    static constexpr float kWindowPadding = 8;       // inside a window, each side
+    static constexpr float kItemSpacing = 6;         // between two widgets on a line
+    static constexpr float kFramePaddingX = 4;       // inside a field or a choice, each side
+    static constexpr float kScrollbarSize = 16;
+    static constexpr float kBevelEdge = 2;           // a bevelled button's edge, each side
+    static constexpr float kFormLabelColumn = 200;   // where a choice or a slider starts after its label
+    static constexpr float kFormFieldWidth = 240;    // a choice's or a slider's width unless the model sets one
+    static constexpr float kFormKeyFieldWidth = 90;  // a key field's width unless the model sets one
+    static constexpr float kFormButtonMinWidth = 88; // a button: its text and kFormButtonMargin, at least this
+    static constexpr float kFormButtonMargin = 24;
+    static constexpr float kFormButtonHeight = 22;
+    static constexpr float kFormTableHeight = 260;
+
     // The height of the menu bar in pixels (known before the widgets exist, so the window is
     // made at its final size).
     static constexpr int kMenuBarHeight = 20;   // the 12-pixel face and its padding
@@ -49,6 +65,9 @@ public:
 
     // openFirst: open the first menu for the keyboard (F10, a lone Alt, the pad's Back).
     void DrawMenuBar(TMainMenu& menu, bool openFirst = false);
+    // Keeps these menus open from the next build on (a title, then submenus of it, as a player's
+    // clicks open them) until the path is changed or the menus are closed; empty: none.
+    void OpenMenuPath(std::vector<const TMenuItem*> path) { MenuPath = std::move(path); }
     // The keyboard and the pad move through the widgets only while a menu, a window of the form
     // or a box is open; otherwise their keys and buttons are the game's.
     void SetNavigation(bool on);
@@ -56,6 +75,8 @@ public:
     // A window of the form (SdlFormWindow.cpp); WindowHidden when the model is no longer visible.
     void DrawFormWindow(TFormWindow& window);
     void WindowHidden(const TFormWindow& window);
+    // The format a slider shows its value with: the unit as text (mended: "%" alone vanished).
+    static std::string SliderFormat(const std::string& unit);
     // A menu of the bar is open (the message loop stops the frames meanwhile, as a menu loop does).
     bool MenuOpen() const { return AnyMenuOpen; }
     // The mouse is over a widget (the cursor shows there even where it is hidden over the game).
@@ -92,6 +113,20 @@ public:
     static std::string Wrapped(const std::string& utf8, float width);
     // The width a memo of the panel wraps its text at.
     static float MemoTextWidth(const TRect& place);
+    // The narrowest box whose title bar shows this title ("title##id") whole (inside a frame).
+    static float TitleBarWidth(const char* utf8Title);
+    // The width of a UTF-8 text in the widget font (its glyphs are loaded first; not inside a frame).
+    float TextWidth(std::string_view utf8);
+
+    // Where a control of a form window was drawn in the last build (screen pixels): its label (a
+    // choice's or a slider's) and the widget, and a table's column widths. Null before it was drawn.
+    struct TDrawnControl {
+        bool HasLabel = false;
+        ImVec2 LabelMin, LabelMax;
+        ImVec2 Min, Max;
+        std::vector<float> Columns;
+    };
+    const TDrawnControl* DrawnControl(const TControl& control) const;
 
 private:
     const TTranslation* Translation = nullptr;
@@ -151,6 +186,8 @@ private:
     std::unordered_map<const TFormWindow*, TCachedText> WindowTitles;
     std::unordered_map<const TFormWindow*, bool> WasVisible;
     std::unordered_map<const TControl*, int> SliderValues;
+    std::unordered_map<const TControl*, TDrawnControl> DrawnControls;
+    std::vector<const TMenuItem*> MenuPath;
     const TControl* SliderOwner = nullptr;
     std::unordered_map<std::string, float> LastMemoScroll;
     // The hint under the mouse and how long it has been there.

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "SdlBackend.h"
 #include "platform/Paths.h"
@@ -20,6 +21,8 @@ bool TSdlBackend::Ask(const TQuestion& question)
         if (first) ImGui::OpenPopup(caption.c_str());
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        // mended: a short question left the title (the program's name) cut
+        ImGui::SetNextWindowSizeConstraints(ImVec2(TSdlGui::TitleBarWidth(caption.c_str()), 0), ImVec2(FLT_MAX, FLT_MAX));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 14));
         const bool shown = ImGui::BeginPopupModal(caption.c_str(), nullptr,
                                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
@@ -27,14 +30,13 @@ bool TSdlBackend::Ask(const TQuestion& question)
         if (!shown) return false;
         ImGui::TextUnformatted(text.c_str());
         ImGui::Dummy(ImVec2(1, 8));
-        constexpr float kButtonWidth = 80;
         if (first) ImGui::SetKeyboardFocusHere();
-        if (GuiDev.BevelButton("##yes", yes.c_str(), ImVec2(kButtonWidth, 24), false, true)) {
+        if (GuiDev.BevelButton("##yes", yes.c_str(), ImVec2(TSdlDialogs::kBoxButtonWidth, TSdlDialogs::kBoxButtonHeight), false, true)) {
             answer = true;
             done = true;
         }
         ImGui::SameLine();
-        if (GuiDev.BevelButton("##no", no.c_str(), ImVec2(kButtonWidth, 24))) done = true;
+        if (GuiDev.BevelButton("##no", no.c_str(), ImVec2(TSdlDialogs::kBoxButtonWidth, TSdlDialogs::kBoxButtonHeight))) done = true;
         // Y or Enter answers はい, N or Esc いいえ (the pad moves between the buttons and presses them).
         if (!first && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(SDL_SCANCODE_Y, false))) {
