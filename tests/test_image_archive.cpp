@@ -5,8 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include "platform/ImageArchive.h"
+#include "platform/ImageList.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -156,6 +160,139 @@ TEST(ImageArchive, WriterRefusesInconsistentEntries)
     short_.Images[0].Pixels.pop_back();
     EXPECT_THROW(WriteImageArchive(p.string(), short_), EGameError);
     EXPECT_THROW(WriteImageArchive((TempFile("no_dir") / "x" / "y.dat").string(), Sample()), EGameError);
+}
+
+// A ground sheet above the size stored whole: a tile per pattern, the right and bottom edge tiles smaller.
+TArchiveImage LargeGround()
+{
+    TArchiveImage ground;
+    ground.Name = "MAP";
+    ground.Width = 2450;
+    ground.Height = 1780;
+    ground.PatternWidth = 300;
+    ground.PatternHeight = 300;
+    ground.Pixels.resize(size_t(ground.Width) * size_t(ground.Height));
+    for (int y = 0; y < ground.Height; ++y)
+        for (int x = 0; x < ground.Width; ++x)
+            ground.Pixels[size_t(y) * size_t(ground.Width) + size_t(x)] = uint8_t((x / 300) * 13 + (y / 300) * 7 + (x ^ y) % 5);
+    return ground;
+}
+
+// Where the layout byte of the first image sits (after the header, palette and its name).
+size_t FirstLayoutAt(const TArchiveImage& first) { return 1040 + 1 + first.Name.size() + 16 + 2; }
+
+TEST(ImageArchive, ALargeSheetIsStoredATileAtATimeAndReadsBackTheSame)
+{
+    const fs::path p = TempFile("tiled.dat");
+    TImageArchive written;
+    written.Images = {LargeGround(), Sample().Images[0]};
+    WriteImageArchive(p.string(), written);
+    const std::vector<char> bytes = Bytes(p);
+    EXPECT_EQ(bytes[FirstLayoutAt(written.Images[0])], 1) << "the sheet is tiled";
+    const TImageArchive read = ReadImageArchive(p.string());
+    ASSERT_EQ(read.Images.size(), 2u);
+    EXPECT_EQ(read.Images[0].Pixels, written.Images[0].Pixels);
+    EXPECT_EQ(read.Images[1].Pixels, written.Images[1].Pixels);
+    // The small sprite sheet stays one stream.
+    const TImageArchive small = Sample();
+    WriteImageArchive(p.string(), small);
+    EXPECT_EQ(Bytes(p)[FirstLayoutAt(small.Images[0])], 0);
+}
+
+TEST(ImageArchive, OpeningKeepsThePixelsStoredUntilTheyAreDecoded)
+{
+    const fs::path p = TempFile("open.dat");
+    TImageArchive written;
+    written.Images = {LargeGround()};
+    WriteImageArchive(p.string(), written);
+    TImageArchive opened = OpenImageArchive(p.string());
+    ASSERT_EQ(opened.Images.size(), 1u);
+    const TArchiveImage& ground = opened.Images[0];
+    EXPECT_TRUE(ground.Pixels.empty());
+    ASSERT_TRUE(ground.Stored);
+    EXPECT_EQ(ground.Stored->TileWidth, 300);
+    EXPECT_EQ(ground.Stored->TileHeight, 300);
+    // 9 tiles across: tile 8 ends the first row (50 wide), tile 9 begins the second; each lands where its pitch says.
+    std::vector<uint8_t> tile(size_t(300) * 300, 0xEE);
+    ground.Stored->DecodeTile(9, tile.data(), 300);
+    for (int y = 0; y < 300; y += 37)
+        for (int x = 0; x < 300; x += 41)
+            EXPECT_EQ(tile[size_t(y) * 300 + size_t(x)], written.Images[0].Pixels[size_t(300 + y) * 2450 + size_t(x)]);
+    std::vector<uint8_t> edge(size_t(50) * 300, 0);
+    ground.Stored->DecodeTile(8, edge.data(), 50);
+    EXPECT_EQ(edge[size_t(299) * 50 + 49], written.Images[0].Pixels[size_t(299) * 2450 + 2449]);
+}
+
+// A stream whose checksum is right but whose bytes are no deflate stream: only decoding finds it.
+TEST(ImageArchive, PixelsThatDoNotDecodeAreRefusedWhenDecoded)
+{
+    const fs::path good = TempFile("decode_good.dat");
+    TImageArchive written;
+    TArchiveImage noise = Sample().Images[1];   // 300 x 200, compresses well
+    written.Images = {noise};
+    WriteImageArchive(good.string(), written);
+    std::vector<char> bytes = Bytes(good);
+    const size_t stream = FirstLayoutAt(noise) + 2;   // encoding, CRC, size, bytes
+    ASSERT_EQ(bytes[stream], 1) << "deflated";
+    uint32_t size = 0;
+    std::memcpy(&size, &bytes[stream + 5], 4);
+    ASSERT_GT(size, 8u);
+    for (uint32_t i = 2; i < size; ++i) bytes[stream + 9 + i] = char(0xFF);   // past zlib's own header
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(&bytes[stream + 9]), size));
+    std::memcpy(&bytes[stream + 1], &crc, 4);
+    const fs::path bad = TempFile("decode_bad.dat");
+    WriteBytes(bad, bytes);
+
+    const TImageArchive opened = OpenImageArchive(bad.string());
+    ExpectRefused(bad);
+    // Drawn from, it raises once, naming the file; the picture is then blank.
+    TSurface picture;
+    picture.AdoptStored(noise.Width, noise.Height, opened.Images[0].Stored);
+    try {
+        picture.PixelAt(5, 5);
+        ADD_FAILURE() << "decoded";
+    } catch (const EGameError& e) {
+        EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(picture.PixelAt(5, 5), 0);
+    EXPECT_FALSE(picture.HoldsStored());
+}
+
+TEST(ImageArchive, DrawingFromATiledSheetDecodesOnlyItsTilesAndMatchesTheWholePicture)
+{
+    const fs::path p = TempFile("draw_tiled.dat");
+    TImageArchive written;
+    written.Images = {LargeGround()};
+    WriteImageArchive(p.string(), written);
+    const TArchiveImage& source = written.Images[0];
+    TPictureItem stored, whole;
+    for (TPictureItem* item : {&stored, &whole}) {
+        item->PatternWidth = source.PatternWidth;
+        item->PatternHeight = source.PatternHeight;
+    }
+    stored.Picture.AdoptStored(source.Width, source.Height, OpenImageArchive(p.string()).Images[0].Stored);
+    whole.Picture.Adopt(source.Width, source.Height, std::vector<uint8_t>(source.Pixels));
+    ASSERT_EQ(stored.PatternCount(), 40);
+    // Every chip forwards and back: more than the decoded tiles kept, so some are decoded again.
+    std::vector<int> order;
+    for (int i = 0; i < 40; ++i) order.push_back(i);
+    for (int i = 39; i >= 0; --i) order.push_back(i);
+    TSurface a(320, 320), b(320, 320);
+    for (int chip : order) {
+        a.Draw(-17, 11, stored, chip);
+        b.Draw(-17, 11, whole, chip);
+        ASSERT_EQ(a.Data(), b.Data()) << "chip " << chip;
+    }
+    a.StretchDraw(TRect{5, 5, 200, 90}, stored, 23);
+    b.StretchDraw(TRect{5, 5, 200, 90}, whole, 23);
+    EXPECT_EQ(a.Data(), b.Data());
+    EXPECT_TRUE(stored.Picture.HoldsStored()) << "the whole sheet was decoded";
+    // A copy decodes on its own; reading pixels decodes the whole picture.
+    const TSurface copy = stored.Picture;
+    EXPECT_TRUE(copy.HoldsStored());
+    EXPECT_EQ(copy.Data(), source.Pixels);
+    EXPECT_FALSE(copy.HoldsStored());
+    EXPECT_TRUE(stored.Picture.HoldsStored());
 }
 
 }  // namespace

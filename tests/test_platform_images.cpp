@@ -74,7 +74,9 @@ TEST_F(ArchiveFixture, LoadsImagesAndPaletteFromAnArchive)
     EXPECT_EQ(item.PatternCount(), 2);
     EXPECT_TRUE(item.Transparent);
     EXPECT_EQ(item.TransparentColor, 7);
+    EXPECT_TRUE(item.Picture.HoldsStored()) << "decoded before first use";
     EXPECT_EQ(item.Picture.PixelAt(1, 1), 6);
+    EXPECT_FALSE(item.Picture.HoldsStored());
     EXPECT_EQ(list.Palette().Entries[7], (TPaletteEntry{1, 2, 3, 0}));
 }
 

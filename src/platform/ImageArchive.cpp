@@ -1,13 +1,15 @@
 // Reader and writer of our image archive ("MVIA"). The layout is documented in docs/image-archive.md.
 //
-//   header   "MVIA", u16 version (1), u16 0, u32 image count, u32 file size
+//   header   "MVIA", u16 version (2), u16 0, u32 image count, u32 file size
 //   palette  256 x (R, G, B, flags)
 //   images   u8 name length, name, u32 width, u32 height, u32 pattern width, u32 pattern height,
-//            u8 flags (bit 0: transparent), u8 transparent index, u8 encoding (0 stored, 1 deflate),
-//            u8 0, u32 CRC-32 of the width*height pixels, u32 stored byte count, stored bytes
+//            u8 flags (bit 0: transparent), u8 transparent index, u8 layout (0: one stream, 1: one
+//            stream per pattern-sized tile), u8 0, then the streams, each
+//            u8 encoding (0 stored, 1 deflate), u32 CRC-32 of the stored bytes, u32 stored byte count, stored bytes
 //
-// All numbers are little-endian. The reader checks every length against the bytes that are really
-// there before it looks at them, so a damaged file is reported and never read past its end.
+// All numbers are little-endian. The reader checks every length and checksum against the bytes that
+// are really there before it looks at them, so a damaged file is reported and never read past its end.
+// The game keeps the streams as stored and decodes each on first use (a large ground sheet a tile at a time).
 #include "ImageArchive.h"
 #include "Text.h"
 
@@ -23,17 +25,24 @@
 namespace {
 
 constexpr char kMagic[4] = {'M', 'V', 'I', 'A'};
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kVersion = 2;
 constexpr size_t kHeaderSize = 16;
 static_assert(kHeaderSize == 4 + 2 + 2 + 4 + 4, "signature, version, reserved, image count, file size");
 constexpr size_t kPaletteSize = 256 * 4;
-constexpr size_t kMinRecordSize = 1 + 1 + 16 + 4 + 4 + 4;   // one-byte name
+constexpr size_t kStreamHeaderSize = 1 + 4 + 4;
+constexpr size_t kMinRecordSize = 1 + 1 + 16 + 4 + kStreamHeaderSize;   // one-byte name, one stream
 constexpr uint32_t kMaxImages = 65536;
 constexpr uint32_t kMaxSide = 1u << 20;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;            // 256 MB for one picture
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
 constexpr uint8_t kStored = 0;
 constexpr uint8_t kDeflate = 1;
+constexpr uint8_t kOneStream = 0;
+constexpr uint8_t kPatternTiles = 1;
+// Larger pictures with a pattern size are stored a pattern at a time, so the game decodes only the
+// ones it draws (the ground sheet); smaller ones compress better whole.
+constexpr uint64_t kTiledAbove = uint64_t(4) << 20;
+constexpr int kDeflateLevel = 9;   // the archive is written once; inflating costs the same at any level
 
 // The messages: %1 is the file's path, %2 what was wrong where that is known.
 const char8_t* const kCannotOpen = u8"%1 を開けません";
@@ -98,14 +107,14 @@ void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t Crc(const std::vector<uint8_t>& bytes)
+uint32_t Crc(const uint8_t* bytes, size_t size)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
     // zlib takes lengths as uInt; pictures are far below 4 GB but feed it in pieces anyway.
     size_t done = 0;
-    while (done < bytes.size()) {
-        const size_t piece = std::min<size_t>(bytes.size() - done, 1u << 30);
-        crc = crc32(crc, bytes.data() + done, static_cast<uInt>(piece));
+    while (done < size) {
+        const size_t piece = std::min<size_t>(size - done, 1u << 30);
+        crc = crc32(crc, bytes + done, static_cast<uInt>(piece));
         done += piece;
     }
     return static_cast<uint32_t>(crc);
@@ -116,8 +125,9 @@ std::string ImageLabel(size_t index, const std::string& name)
     return "image " + std::to_string(index) + (name.empty() ? std::string() : " '" + name + "'");
 }
 
-// The checks that both the reader and the writer apply to one entry; returns an empty text when sound.
-std::string CheckEntry(const TArchiveImage& image)
+// The checks that both the reader and the writer apply to one entry (the pixel count only where the
+// pixels are given); returns an empty text when sound.
+std::string CheckEntry(const TArchiveImage& image, bool withPixels)
 {
     if (image.Name.empty() || image.Name.size() > 255) return "name must be 1 to 255 bytes";
     if (image.Name.find('\0') != std::string::npos) return "name holds a zero byte";
@@ -130,39 +140,108 @@ std::string CheckEntry(const TArchiveImage& image)
     if (!noPattern && !pattern)
         return "pattern size " + std::to_string(image.PatternWidth) + "x" + std::to_string(image.PatternHeight) +
                " does not fit the picture";
-    if (image.Pixels.size() != size_t(image.Width) * size_t(image.Height)) return "pixel count does not match the size";
+    if (withPixels && image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
+        return "pixel count does not match the size";
     return {};
 }
 
-std::vector<uint8_t> Inflate(const std::string& path, const std::string& label, const uint8_t* src, size_t srcSize,
-                             size_t outSize)
+// The tiles a picture is stored in: the whole picture, or its pattern size (edge tiles smaller).
+struct TTiling {
+    int TileWidth = 0;
+    int TileHeight = 0;
+    int Across = 1;
+    int Down = 1;
+    int Count() const { return Across * Down; }
+    TRect Rect(int k, int width, int height) const
+    {
+        const int x = (k % Across) * TileWidth, y = (k / Across) * TileHeight;
+        return TRect{x, y, std::min(width, x + TileWidth), std::min(height, y + TileHeight)};
+    }
+};
+
+TTiling Tiling(int width, int height, int patternWidth, int patternHeight, uint8_t layout)
 {
-    std::vector<uint8_t> out(outSize);
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) Fail(path, kDamaged, label + ": cannot start the decoder");
-    zs.next_in = const_cast<Bytef*>(src);
-    zs.avail_in = static_cast<uInt>(srcSize);
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(outSize);
-    const int rc = inflate(&zs, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && zs.avail_out == 0 && zs.avail_in == 0;
-    inflateEnd(&zs);
-    if (!whole) Fail(path, kDamaged, label + ": compressed pixels do not decode to the picture size");
-    return out;
+    if (layout != kPatternTiles || patternWidth <= 0 || patternHeight <= 0) return TTiling{width, height, 1, 1};
+    return TTiling{patternWidth, patternHeight, (width + patternWidth - 1) / patternWidth,
+                   (height + patternHeight - 1) / patternHeight};
 }
+
+// One picture's streams as stored in the file, decoded on request.
+class TArchivePixels final : public TStoredPixels {
+public:
+    struct TStream {
+        uint8_t Encoding = kStored;
+        size_t Offset = 0;   // into the file
+        size_t Size = 0;
+    };
+
+    TArchivePixels(std::string path, std::string label, int width, int height, const TTiling& tiling,
+                   std::vector<TStream> streams, std::shared_ptr<const std::vector<uint8_t>> file)
+        : TStoredPixels(tiling.TileWidth, tiling.TileHeight), Path(std::move(path)), Label(std::move(label)),
+          Width(width), Height(height), Tiles(tiling), Streams(std::move(streams)), File(std::move(file))
+    {
+    }
+
+    void DecodeTile(int k, uint8_t* out, size_t pitch) const override
+    {
+        if (k < 0 || k >= Tiles.Count()) Fail(Path, kDamaged, Label + ": no tile " + std::to_string(k));
+        const TRect r = Tiles.Rect(k, Width, Height);
+        const size_t rowBytes = size_t(r.Width()), rows = size_t(r.Height());
+        const TStream& stream = Streams[size_t(k)];
+        const uint8_t* src = File->data() + stream.Offset;
+        if (stream.Encoding == kStored) {
+            for (size_t y = 0; y < rows; ++y) std::memcpy(out + y * pitch, src + y * rowBytes, rowBytes);
+            return;
+        }
+        // Inflated row by row straight into place.
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK) Fail(Path, kDamaged, Label + ": cannot start the decoder");
+        zs.next_in = const_cast<Bytef*>(src);
+        zs.avail_in = static_cast<uInt>(stream.Size);
+        int rc = Z_OK;
+        bool whole = true;
+        for (size_t y = 0; y < rows && whole; ++y) {
+            zs.next_out = out + y * pitch;
+            zs.avail_out = static_cast<uInt>(rowBytes);
+            while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+            whole = zs.avail_out == 0 && (rc == Z_OK || rc == Z_STREAM_END);
+        }
+        if (whole && rc != Z_STREAM_END) {
+            // Every pixel is there: the stream must end now, with nothing more to give.
+            uint8_t extra = 0;
+            zs.next_out = &extra;
+            zs.avail_out = 1;
+            rc = inflate(&zs, Z_NO_FLUSH);
+            whole = rc == Z_STREAM_END && zs.avail_out == 1;
+        }
+        whole = whole && zs.avail_in == 0;
+        inflateEnd(&zs);
+        if (!whole) Fail(Path, kDamaged, Label + ": compressed pixels do not decode to the picture size");
+    }
+
+private:
+    std::string Path;
+    std::string Label;
+    int Width;
+    int Height;
+    TTiling Tiles;
+    std::vector<TStream> Streams;
+    // The whole archive as read, shared by its pictures (no second copy of the stored bytes).
+    std::shared_ptr<const std::vector<uint8_t>> File;
+};
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& pixels)
 {
     uLongf size = compressBound(static_cast<uLong>(pixels.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 1) != Z_OK) return {};
+    if (compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), kDeflateLevel) != Z_OK) return {};
     out.resize(size);
     return out;
 }
 
 }  // namespace
 
-TImageArchive ReadImageArchive(const std::string& path)
+TImageArchive OpenImageArchive(const std::string& path)
 {
     std::ifstream file(NativePath(path), std::ios::binary);
     if (!file) Fail(path, kCannotOpen);
@@ -171,8 +250,10 @@ TImageArchive ReadImageArchive(const std::string& path)
     if (length < 0) Fail(path, kCannotOpen);
     if (uint64_t(length) > kMaxFileSize) Fail(path, kForeign);
     file.seekg(0, std::ios::beg);
-    std::vector<uint8_t> data(static_cast<size_t>(length));
-    if (!data.empty() && !file.read(reinterpret_cast<char*>(data.data()), length)) Fail(path, kCannotOpen);
+    auto shared = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(length));
+    const std::vector<uint8_t>& data = *shared;
+    if (!data.empty() && !file.read(reinterpret_cast<char*>(shared->data()), length)) Fail(path, kCannotOpen);
+    file.close();
 
     TReader in(path, data);
     if (data.size() < 4 || std::memcmp(data.data(), kMagic, 4) != 0) Fail(path, kForeign);
@@ -200,17 +281,15 @@ TImageArchive ReadImageArchive(const std::string& path)
         const uint8_t nameLength = in.U8();
         const uint8_t* name = in.Take(nameLength);
         image.Name.assign(reinterpret_cast<const char*>(name), nameLength);
-        const std::string label = ImageLabel(i, image.Name);
+        std::string label = ImageLabel(i, image.Name);
         const uint32_t width = in.U32();
         const uint32_t height = in.U32();
         const uint32_t patternWidth = in.U32();
         const uint32_t patternHeight = in.U32();
         const uint8_t flags = in.U8();
         image.TransparentColor = in.U8();
-        const uint8_t encoding = in.U8();
+        const uint8_t layout = in.U8();
         const uint8_t reserved = in.U8();
-        const uint32_t crc = in.U32();
-        const uint32_t storedSize = in.U32();
         if (width > kMaxSide || height > kMaxSide || patternWidth > kMaxSide || patternHeight > kMaxSide)
             Fail(path, kDamaged, label + ": size out of range");
         if ((flags & ~1u) != 0 || reserved != 0) Fail(path, kDamaged, label + ": unknown flags");
@@ -219,24 +298,48 @@ TImageArchive ReadImageArchive(const std::string& path)
         image.PatternWidth = int(patternWidth);
         image.PatternHeight = int(patternHeight);
         image.Transparent = (flags & 1u) != 0;
-        const uint64_t pixelCount = uint64_t(width) * uint64_t(height);
-        if (pixelCount > kMaxPixels) Fail(path, kDamaged, label + ": picture too large");
-        const uint8_t* stored = in.Take(storedSize);
-        if (encoding == kStored) {
-            if (storedSize != pixelCount) Fail(path, kDamaged, label + ": stored pixels do not match the picture size");
-            image.Pixels.assign(stored, stored + storedSize);
-        } else if (encoding == kDeflate) {
-            image.Pixels = Inflate(path, label, stored, storedSize, size_t(pixelCount));
-        } else {
-            Fail(path, kDamaged, label + ": unknown encoding " + std::to_string(encoding));
-        }
-        const std::string problem = CheckEntry(image);
+        const std::string problem = CheckEntry(image, false);
         if (!problem.empty()) Fail(path, kDamaged, label + ": " + problem);
-        if (Crc(image.Pixels) != crc) Fail(path, kDamaged, label + ": checksum mismatch");
+        if (layout != kOneStream && layout != kPatternTiles) Fail(path, kDamaged, label + ": unknown layout");
+        if (layout == kPatternTiles && patternWidth == 0) Fail(path, kDamaged, label + ": tiles without a pattern size");
         if (!names.insert(image.Name).second) Fail(path, kDamaged, label + ": name used twice");
+
+        const TTiling tiling = Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layout);
+        // Every stream takes at least its header: a tile count that cannot fit means a cut file.
+        if (uint64_t(tiling.Count()) * kStreamHeaderSize > in.Left()) Fail(path, kTruncated);
+        std::vector<TArchivePixels::TStream> streams(size_t(tiling.Count()));
+        for (int k = 0; k < tiling.Count(); ++k) {
+            TArchivePixels::TStream& stream = streams[size_t(k)];
+            stream.Encoding = in.U8();
+            const uint32_t crc = in.U32();
+            stream.Size = in.U32();
+            stream.Offset = in.Position();
+            const uint8_t* stored = in.Take(stream.Size);
+            const TRect r = tiling.Rect(k, image.Width, image.Height);
+            const uint64_t tilePixels = uint64_t(r.Width()) * uint64_t(r.Height());
+            if (stream.Encoding != kStored && stream.Encoding != kDeflate)
+                Fail(path, kDamaged, label + ": unknown encoding " + std::to_string(stream.Encoding));
+            if (stream.Encoding == kStored && stream.Size != tilePixels)
+                Fail(path, kDamaged, label + ": stored pixels do not match the picture size");
+            if (Crc(stored, stream.Size) != crc) Fail(path, kDamaged, label + ": checksum mismatch");
+        }
+        image.Stored = std::make_shared<TArchivePixels>(path, std::move(label), image.Width, image.Height, tiling,
+                                                        std::move(streams), shared);
         archive.Images.push_back(std::move(image));
     }
     if (in.Left() != 0) Fail(path, kDamaged, "bytes after the last image");
+    return archive;
+}
+
+TImageArchive ReadImageArchive(const std::string& path)
+{
+    TImageArchive archive = OpenImageArchive(path);
+    for (TArchiveImage& image : archive.Images) {
+        TSurface picture;
+        picture.AdoptStored(image.Width, image.Height, std::move(image.Stored));
+        image.Pixels = std::move(picture.Data());   // decodes every tile, raising on a fault
+        image.Stored.reset();
+    }
     return archive;
 }
 
@@ -258,26 +361,51 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
     std::set<std::string> names;
     for (size_t i = 0; i < archive.Images.size(); ++i) {
         const TArchiveImage& image = archive.Images[i];
-        const std::string problem = CheckEntry(image);
+        const std::string problem = CheckEntry(image, true);
         if (!problem.empty()) Fail(path, kCannotWrite, ": " + ImageLabel(i, image.Name) + ": " + problem);
         if (!names.insert(image.Name).second) Fail(path, kCannotWrite, ": " + ImageLabel(i, image.Name) + ": name used twice");
     }
-    // Compressing is the slow part; the pictures are packed side by side, the bytes stay the same.
-    std::vector<std::vector<uint8_t>> packs(archive.Images.size());
+    // Each picture's streams: the whole picture, or one tile per pattern for large patterned ones.
+    struct TPiece {
+        size_t Image;
+        int Tile;
+        std::vector<uint8_t> Pixels;
+        std::vector<uint8_t> Packed;
+    };
+    std::vector<uint8_t> layouts;
+    std::vector<TPiece> pieces;
+    for (size_t i = 0; i < archive.Images.size(); ++i) {
+        const TArchiveImage& image = archive.Images[i];
+        const bool tiled = image.PatternWidth > 0 && uint64_t(image.Width) * uint64_t(image.Height) > kTiledAbove;
+        layouts.push_back(tiled ? kPatternTiles : kOneStream);
+        const TTiling tiling = Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts.back());
+        for (int k = 0; k < tiling.Count(); ++k) pieces.push_back(TPiece{i, k, {}, {}});
+    }
+    // Compressing is the slow part; the streams are packed side by side, the bytes stay the same.
     {
         const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
         std::vector<std::thread> pool;
         for (size_t t = 0; t < threads; ++t)
             pool.emplace_back([&, t] {
-                for (size_t i = t; i < packs.size(); i += threads) packs[i] = Deflate(archive.Images[i].Pixels);
+                for (size_t p = t; p < pieces.size(); p += threads) {
+                    TPiece& piece = pieces[p];
+                    const TArchiveImage& image = archive.Images[piece.Image];
+                    const TTiling tiling =
+                        Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts[piece.Image]);
+                    const TRect r = tiling.Rect(piece.Tile, image.Width, image.Height);
+                    piece.Pixels.reserve(size_t(r.Width()) * size_t(r.Height()));
+                    for (int y = r.Top; y < r.Bottom; ++y) {
+                        const auto row = image.Pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image.Width) + size_t(r.Left));
+                        piece.Pixels.insert(piece.Pixels.end(), row, row + r.Width());
+                    }
+                    piece.Packed = Deflate(piece.Pixels);
+                }
             });
         for (std::thread& t : pool) t.join();
     }
+    size_t next = 0;
     for (size_t i = 0; i < archive.Images.size(); ++i) {
         const TArchiveImage& image = archive.Images[i];
-        std::vector<uint8_t>& packed = packs[i];
-        const bool deflated = !packed.empty() && packed.size() < image.Pixels.size();
-        const std::vector<uint8_t>& stored = deflated ? packed : image.Pixels;
         PutU8(out, static_cast<uint8_t>(image.Name.size()));
         out.insert(out.end(), image.Name.begin(), image.Name.end());
         PutU32(out, uint32_t(image.Width));
@@ -286,12 +414,18 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
         PutU32(out, uint32_t(image.PatternHeight));
         PutU8(out, image.Transparent ? 1 : 0);
         PutU8(out, image.TransparentColor);
-        PutU8(out, deflated ? kDeflate : kStored);
+        PutU8(out, layouts[i]);
         PutU8(out, 0);
-        PutU32(out, Crc(image.Pixels));
-        PutU32(out, static_cast<uint32_t>(stored.size()));
-        out.insert(out.end(), stored.begin(), stored.end());
-        if (out.size() > kMaxFileSize) Fail(path, kCannotWrite, ": archive too large");
+        for (; next < pieces.size() && pieces[next].Image == i; ++next) {
+            const TPiece& piece = pieces[next];
+            const bool deflated = !piece.Packed.empty() && piece.Packed.size() < piece.Pixels.size();
+            const std::vector<uint8_t>& stored = deflated ? piece.Packed : piece.Pixels;
+            PutU8(out, deflated ? kDeflate : kStored);
+            PutU32(out, Crc(stored.data(), stored.size()));
+            PutU32(out, static_cast<uint32_t>(stored.size()));
+            out.insert(out.end(), stored.begin(), stored.end());
+            if (out.size() > kMaxFileSize) Fail(path, kCannotWrite, ": archive too large");
+        }
     }
     SetU32(out, 12, static_cast<uint32_t>(out.size()));
 

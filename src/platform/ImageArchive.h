@@ -2,6 +2,7 @@
 // Layout (little-endian): see docs in the .cpp and docs/image-archive.md.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TArchiveImage {
     bool Transparent = false;
     uint8_t TransparentColor = 0;
     std::vector<uint8_t> Pixels;   // Width * Height palette indices, rows top to bottom
+    // From OpenImageArchive: the pixels as stored, decoded when first needed (Pixels stays empty).
+    std::shared_ptr<const TStoredPixels> Stored;
 };
 
 struct TImageArchive {
@@ -23,7 +26,11 @@ struct TImageArchive {
     std::vector<TArchiveImage> Images;
 };
 
+// Reads the index and keeps each picture's stored pixels for decoding on first use. Every size,
+// name and checksum is checked here; pixels that do not decode raise EGameError when first decoded.
 // Raises EGameError (message names the file and what is wrong) for a missing, truncated or foreign file.
+TImageArchive OpenImageArchive(const std::string& path);
+// The same with every picture decoded into Pixels (so any fault of the file is raised here).
 TImageArchive ReadImageArchive(const std::string& path);
 // Raises EGameError when the file cannot be written. The output is the same bytes for the same input.
 void WriteImageArchive(const std::string& path, const TImageArchive& archive);

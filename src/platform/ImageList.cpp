@@ -53,16 +53,14 @@ void TImageList::LoadFromFile(const std::string& path)
 {
     Items.clear();
     Colors = TPalette{};
-    TImageArchive archive = ReadImageArchive(path);   // raises, naming the file
+    // Only the index is read here; each picture is decoded when first drawn.
+    TImageArchive archive = OpenImageArchive(path);   // raises, naming the file
     std::vector<std::unique_ptr<TPictureItem>> loaded;
     loaded.reserve(archive.Images.size());
     for (TArchiveImage& source : archive.Images) {
-        if (source.Width < 0 || source.Height < 0 ||
-            source.Pixels.size() != static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height))
-            throw EGameError(path + ": the picture of '" + source.Name + "' has the wrong size");
         auto item = std::make_unique<TPictureItem>();
         item->Name = std::move(source.Name);
-        item->Picture.Adopt(source.Width, source.Height, std::move(source.Pixels));   // not zero-filled first
+        item->Picture.AdoptStored(source.Width, source.Height, std::move(source.Stored));
         item->PatternWidth = source.PatternWidth;
         item->PatternHeight = source.PatternHeight;
         item->Transparent = source.Transparent;

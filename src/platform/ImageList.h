@@ -31,6 +31,7 @@ class TImageList {
 public:
     // Replaces the contents with the archive's images and palette. A missing, truncated or foreign
     // file raises EGameError with a message naming the file; the list is then left empty.
+    // The pictures stay stored until first used (see TSurface::AdoptStored).
     void LoadFromFile(const std::string& path);
 
     int Count() const { return static_cast<int>(Items.size()); }

@@ -64,10 +64,37 @@ void CopyKeyed(uint8_t* dst, const uint8_t* src, int n, uint8_t key)
 
 }  // namespace
 
+namespace {
+
+// Decoded tiles kept per stored picture: enough for two screens of ground chips.
+constexpr size_t kTileCacheBytes = size_t(2) << 20;
+constexpr size_t kMinCachedTiles = 16;
+
+}  // namespace
+
+TSurface::TSurface(const TSurface& other)
+    : W(other.W), H(other.H), Pixels(other.Pixels), Stored(other.Stored), Text(other.Text)
+{
+}
+
+TSurface& TSurface::operator=(const TSurface& other)
+{
+    if (this == &other) return *this;
+    W = other.W;
+    H = other.H;
+    Pixels = other.Pixels;
+    Stored = other.Stored;
+    Tiles = TTileCache{};
+    Text = other.Text;
+    return *this;
+}
+
 void TSurface::SetSize(int width, int height)
 {
     W = std::max(0, width);
     H = std::max(0, height);
+    Stored.reset();
+    Tiles = TTileCache{};
     Pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
 }
 
@@ -75,18 +102,125 @@ void TSurface::Adopt(int width, int height, std::vector<uint8_t>&& pixels)
 {
     W = std::max(0, width);
     H = std::max(0, height);
+    Stored.reset();
+    Tiles = TTileCache{};
     Pixels = std::move(pixels);
     Pixels.resize(static_cast<size_t>(W) * static_cast<size_t>(H));
+}
+
+void TSurface::AdoptStored(int width, int height, std::shared_ptr<const TStoredPixels> stored)
+{
+    W = std::max(0, width);
+    H = std::max(0, height);
+    Tiles = TTileCache{};
+    Pixels.clear();
+    Pixels.shrink_to_fit();
+    Stored = std::move(stored);
+    if (!Stored || W == 0 || H == 0 || Stored->TileWidth <= 0 || Stored->TileHeight <= 0) {
+        Stored.reset();
+        Pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
+    }
+}
+
+void TSurface::UnpackAll() const
+{
+    const std::shared_ptr<const TStoredPixels> stored = std::move(Stored);
+    Stored.reset();
+    Tiles = TTileCache{};
+    const int tw = stored->TileWidth, th = stored->TileHeight;
+    std::vector<uint8_t> whole(static_cast<size_t>(W) * static_cast<size_t>(H));
+    try {
+        if (tw >= W && th >= H) {
+            stored->DecodeTile(0, whole.data(), static_cast<size_t>(W));
+        } else {
+            const int across = (W + tw - 1) / tw, down = (H + th - 1) / th;
+            for (int k = 0; k < across * down; ++k) {
+                const size_t x = static_cast<size_t>(k % across) * static_cast<size_t>(tw);
+                const size_t y = static_cast<size_t>(k / across) * static_cast<size_t>(th);
+                stored->DecodeTile(k, whole.data() + y * static_cast<size_t>(W) + x, static_cast<size_t>(W));
+            }
+        }
+    } catch (...) {
+        // Reported once; the picture stays blank instead of failing at every use.
+        Pixels.assign(whole.size(), 0);
+        throw;
+    }
+    Pixels = std::move(whole);
+}
+
+const uint8_t* TSurface::Region(const TRect& r, ptrdiff_t& pitch) const
+{
+    if (Stored) {
+        if (const uint8_t* tile = TileRegion(r, pitch)) return tile;
+        UnpackAll();
+    }
+    pitch = W;
+    return Pixels.data() + static_cast<size_t>(r.Top) * static_cast<size_t>(W) + static_cast<size_t>(r.Left);
+}
+
+// The pixels of r when it lies within one tile of a stored picture of several; null otherwise.
+const uint8_t* TSurface::TileRegion(const TRect& r, ptrdiff_t& pitch) const
+{
+    const int tw = Stored->TileWidth, th = Stored->TileHeight;
+    if (tw >= W && th >= H) return nullptr;   // one tile: decoded whole
+    if (r.Left < 0 || r.Top < 0 || r.Right > W || r.Bottom > H || r.Right <= r.Left || r.Bottom <= r.Top) return nullptr;
+    const int tx = r.Left / tw, ty = r.Top / th;
+    if ((r.Right - 1) / tw != tx || (r.Bottom - 1) / th != ty) return nullptr;
+    const int across = (W + tw - 1) / tw, down = (H + th - 1) / th;
+    const int tile = ty * across + tx;
+    const size_t tileBytes = static_cast<size_t>(tw) * static_cast<size_t>(th);
+    if (Tiles.SlotOfTile.empty()) {
+        Tiles.SlotOfTile.assign(static_cast<size_t>(across) * static_cast<size_t>(down), -1);
+        Tiles.Limit = std::min(Tiles.SlotOfTile.size(), std::max(kMinCachedTiles, kTileCacheBytes / tileBytes));
+        Tiles.Slots.reserve(Tiles.Limit);
+    }
+    int slot = Tiles.SlotOfTile[static_cast<size_t>(tile)];
+    if (slot < 0) {
+        if (Tiles.Slots.size() < Tiles.Limit) {
+            slot = static_cast<int>(Tiles.Slots.size());
+            Tiles.Slots.push_back(TTileSlot{-1, 0, std::vector<uint8_t>(tileBytes)});
+        } else {
+            // The buffer of the tile drawn longest ago is used again.
+            slot = 0;
+            for (size_t i = 1; i < Tiles.Slots.size(); ++i)
+                if (Tiles.Slots[i].LastUse < Tiles.Slots[static_cast<size_t>(slot)].LastUse) slot = static_cast<int>(i);
+            TTileSlot& old = Tiles.Slots[static_cast<size_t>(slot)];
+            if (old.Tile >= 0) Tiles.SlotOfTile[static_cast<size_t>(old.Tile)] = -1;
+            old.Tile = -1;
+        }
+        TTileSlot& fresh = Tiles.Slots[static_cast<size_t>(slot)];
+        try {
+            Stored->DecodeTile(tile, fresh.Pixels.data(), static_cast<size_t>(tw));
+        } catch (...) {
+            Stored.reset();
+            Tiles = TTileCache{};
+            Pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
+            throw;
+        }
+        fresh.Tile = tile;
+        Tiles.SlotOfTile[static_cast<size_t>(tile)] = slot;
+    }
+    TTileSlot& used = Tiles.Slots[static_cast<size_t>(slot)];
+    used.LastUse = ++Tiles.Clock;
+    pitch = tw;
+    return used.Pixels.data() + static_cast<size_t>(r.Top - ty * th) * static_cast<size_t>(tw) +
+           static_cast<size_t>(r.Left - tx * tw);
 }
 
 uint8_t TSurface::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= W || y >= H) return 0;
+    Unpack();
     return Pixels[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
 }
 
 void TSurface::Fill(uint8_t index)
 {
+    if (Stored) {
+        Stored.reset();
+        Tiles = TTileCache{};
+        Pixels.resize(static_cast<size_t>(W) * static_cast<size_t>(H));
+    }
     std::fill(Pixels.begin(), Pixels.end(), index);
 }
 
@@ -260,8 +394,9 @@ void TSurface::Draw(int x, int y, const TPictureItem& image, int pattern)
     int sy = src.Top + (dest.Top - y);
     const bool keyed = image.Transparent;
     const uint8_t key = image.TransparentColor;
-    const ptrdiff_t srcPitch = image.Picture.Width(), dstPitch = W;
-    const uint8_t* s = image.Picture.Line(sy) + sx;
+    ptrdiff_t srcPitch = 0;
+    const uint8_t* s = image.Picture.Region(src, srcPitch) + (sy - src.Top) * srcPitch + (sx - src.Left);
+    const ptrdiff_t dstPitch = W;
     uint8_t* d = Line(dest.Top) + dest.Left;
     for (int row = 0; row < dest.Height(); ++row, s += srcPitch, d += dstPitch) {
 #if defined(__SSE2__)
@@ -289,10 +424,12 @@ void TSurface::StretchDraw(const TRect& dest, const TPictureItem& image, int pat
     const int64_t stepY = (int64_t(src.Height()) << 16) / dh;
     const bool keyed = image.Transparent;
     const uint8_t key = image.TransparentColor;
+    ptrdiff_t srcPitch = 0;
+    const uint8_t* pattern0 = image.Picture.Region(src, srcPitch);
     for (int row = c.Top; row < c.Bottom; ++row) {
         int64_t fy = (int64_t(row - dest.Top) * stepY) + stepY / 2;
-        int syRow = src.Top + std::min<int>(static_cast<int>(fy >> 16), src.Height() - 1);
-        const uint8_t* s = image.Picture.Line(syRow) + src.Left;
+        int syRow = std::min<int>(static_cast<int>(fy >> 16), src.Height() - 1);
+        const uint8_t* s = pattern0 + syRow * srcPitch;
         uint8_t* d = Line(row);
         int64_t fx = int64_t(c.Left - dest.Left) * stepX + stepX / 2;
         const int lastX = src.Width() - 1;

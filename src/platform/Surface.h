@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,22 +20,47 @@ struct TPalette {
     uint8_t NearestIndex(TRGB c) const;
 };
 
+// Pixels kept in their stored (compressed) form until first needed. The picture is cut into tiles
+// of TileWidth x TileHeight, across then down (those on the right and bottom edges may be smaller);
+// one tile is the whole picture.
+class TStoredPixels {
+public:
+    TStoredPixels(int tileWidth, int tileHeight) : TileWidth(tileWidth), TileHeight(tileHeight) {}
+    virtual ~TStoredPixels() = default;
+    const int TileWidth;
+    const int TileHeight;
+    // Writes tile k's pixels to out, its rows pitch bytes apart. Raises EGameError when they do not decode.
+    virtual void DecodeTile(int k, uint8_t* out, size_t pitch) const = 0;
+};
+
 // An 8-bit picture with a canvas. Drawing is clipped to the picture (or to a clip rectangle).
 class TSurface {
 public:
     TSurface() = default;
     TSurface(int width, int height) { SetSize(width, height); }
+    // A copy shares the stored pixels (each decodes its own), not the tiles decoded so far.
+    TSurface(const TSurface& other);
+    TSurface& operator=(const TSurface& other);
+    TSurface(TSurface&&) noexcept = default;
+    TSurface& operator=(TSurface&&) noexcept = default;
     void SetSize(int width, int height);
     // Takes pixels of that size (width * height bytes) as the picture, without filling it first.
     void Adopt(int width, int height, std::vector<uint8_t>&& pixels);
+    // A picture of that size whose pixels stay stored until first used: drawing a rectangle within
+    // one tile decodes that tile alone (a few are kept); any other access decodes the whole picture.
+    // A decoding fault raises EGameError once; the picture is then blank (index 0).
+    void AdoptStored(int width, int height, std::shared_ptr<const TStoredPixels> stored);
+    bool HoldsStored() const { return Stored != nullptr; }
 
     int Width() const { return W; }
     int Height() const { return H; }
-    uint8_t* Line(int y) { return Pixels.data() + static_cast<size_t>(y) * W; }
-    const uint8_t* Line(int y) const { return Pixels.data() + static_cast<size_t>(y) * W; }
+    uint8_t* Line(int y) { Unpack(); return Pixels.data() + static_cast<size_t>(y) * W; }
+    const uint8_t* Line(int y) const { Unpack(); return Pixels.data() + static_cast<size_t>(y) * W; }
     uint8_t PixelAt(int x, int y) const;   // 0 outside
-    std::vector<uint8_t>& Data() { return Pixels; }
-    const std::vector<uint8_t>& Data() const { return Pixels; }
+    std::vector<uint8_t>& Data() { Unpack(); return Pixels; }
+    const std::vector<uint8_t>& Data() const { Unpack(); return Pixels; }
+    // The top-left pixel of r (inside the picture) and the distance between its rows, for drawing.
+    const uint8_t* Region(const TRect& r, ptrdiff_t& pitch) const;
 
     void Fill(uint8_t index);
     void FillRect(const TRect& r, uint8_t index);
@@ -65,9 +92,31 @@ public:
 private:
     void PenSpot(int x, int y, int penWidth, uint8_t color);
     void DrawMask(const TRect& clip, int x, int y, const TTextMask& mask, uint8_t color);
+    void Unpack() const
+    {
+        if (Stored) [[unlikely]] UnpackAll();
+    }
+    void UnpackAll() const;
+    const uint8_t* TileRegion(const TRect& r, ptrdiff_t& pitch) const;
+
+    // The decoded tiles of a stored picture, least recently drawn first to go.
+    struct TTileSlot {
+        int Tile = -1;
+        uint64_t LastUse = 0;
+        std::vector<uint8_t> Pixels;   // TileWidth * TileHeight
+    };
+    struct TTileCache {
+        std::vector<int> SlotOfTile;   // -1: not decoded
+        std::vector<TTileSlot> Slots;
+        size_t Limit = 0;
+        uint64_t Clock = 0;
+    };
 
     int W = 0;
     int H = 0;
-    std::vector<uint8_t> Pixels;
+    // Pixels and the stored form change on first use, which reading members may be.
+    mutable std::vector<uint8_t> Pixels;
+    mutable std::shared_ptr<const TStoredPixels> Stored;
+    mutable TTileCache Tiles;
     TTextRenderer* Text = nullptr;
 };
