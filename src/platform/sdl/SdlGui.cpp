@@ -9,6 +9,14 @@
 #include <cfloat>
 #include <exception>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define MOVRAK_MAP_FONT 1
+#endif
+
 #include "SdlTextWrap.h"
 #include "SdlVideo.h"
 #include "platform/PresentPath.h"
@@ -79,6 +87,51 @@ void ForEachCodePoint(std::string_view utf8, F&& f)
         i += static_cast<size_t>(length);
     }
 }
+
+// The font file's bytes for one atlas build. Mapped where the system can, so only the pages of the
+// glyphs built become resident (the file is several megabytes); read whole elsewhere.
+class TFontBytes {
+public:
+    explicit TFontBytes(const std::string& path)
+    {
+#ifdef MOVRAK_MAP_FONT
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                Mapped = p;
+                Bytes = p;
+                Length = static_cast<size_t>(st.st_size);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        if (Mapped) return;
+#endif
+        size_t size = 0;
+        Bytes = ImFileLoadToMemory(path.c_str(), "rb", &size, 0);
+        Length = size;
+    }
+    ~TFontBytes()
+    {
+#ifdef MOVRAK_MAP_FONT
+        if (Mapped) {
+            ::munmap(Mapped, Length);
+            return;
+        }
+#endif
+        IM_FREE(Bytes);
+    }
+    TFontBytes(const TFontBytes&) = delete;
+    TFontBytes& operator=(const TFontBytes&) = delete;
+    void* Data() const { return Bytes; }
+    int Size() const { return static_cast<int>(Length); }
+
+private:
+    void* Mapped = nullptr;
+    void* Bytes = nullptr;
+    size_t Length = 0;
+};
 
 }  // namespace
 
@@ -170,11 +223,25 @@ void TSdlGui::BuildAtlas()
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    if (!io.Fonts->AddFontFromFileTTF(FontFile.c_str(), kFontPixels, &config, GlyphRanges.Data))
+    const TFontBytes font(FontFile);
+    // The atlas is handed the bytes as its own (it copies anything else whole) and lets go of them
+    // again before they are given back, whatever happens in between.
+    struct TDetach {
+        ImFontAtlas& Atlas;
+        const void* Bytes;
+        void Now()
+        {
+            for (ImFontConfig& c : Atlas.ConfigData)
+                if (c.FontData == Bytes) c.FontData = nullptr;
+        }
+        ~TDetach() { Now(); }
+    } detach{*io.Fonts, font.Data()};
+    if (!font.Data() || !io.Fonts->AddFontFromMemoryTTF(font.Data(), font.Size(), kFontPixels, &config, GlyphRanges.Data))
         throw EGameError("cannot load the widget font " + FontFile);
     if (!io.Fonts->Build()) throw EGameError("cannot build the widget font atlas from " + FontFile);
     if (!ImGui_ImplSDLRenderer_CreateFontsTexture()) throw EGameError("cannot make the widget font texture");
-    // The texture holds the pixels now; the font file and the atlas's own copies are not needed.
+    // The texture holds the pixels now; the font's bytes and the atlas's own copies are not needed.
+    detach.Now();
     io.Fonts->ClearInputData();
     io.Fonts->ClearTexData();
     GlyphsPending = false;
