@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "EditorModel.h"
 #include "Level/Mission.h"
@@ -175,4 +177,142 @@ TEST(EditorModel, FilesThatAreNoMissionOrScriptAreRefusedWithAMessage)
         EXPECT_FALSE(model.Open(dir.File(name), message)) << name;
         EXPECT_FALSE(message.empty()) << name;
     }
+}
+
+TEST(EditorModel, DraggingABriefingLabelIsOneStepAndReachesTheMission)
+{
+    TEditorModel model(Context());
+    std::string message;
+    ASSERT_TRUE(model.Open(std::string(MOVRAK_SOURCE_DIR) + "/data/missions/1.msr", message));
+    const std::string before = model.Document().ToBytes();
+    const TLabelRoom room{300, 305, 48, 12};
+    const int undoable = model.CanUndo();
+    model.Begin();                       // a drag: many moves, one step
+    for (int x = 160; x >= 40; x -= 20) model.MoveLabel(2, x, 238 - (160 - x) / 2, room);
+    model.Commit();
+    ASSERT_TRUE(model.FindLabel(2));
+    EXPECT_EQ(model.FindLabel(2)->X, 40);
+    EXPECT_EQ(model.FindLabel(2)->Y, 178);
+    EXPECT_EQ(model.Document().Get("LABELS", "LABEL2_X"), "40");
+    ASSERT_TRUE(model.Problems().empty());
+    EXPECT_EQ(model.Record().MapLabels[1].X, 40);
+    EXPECT_EQ(model.Record().MapLabels[1].Y, 178);
+    EXPECT_TRUE(model.Undo());
+    EXPECT_EQ(model.Document().ToBytes(), before) << "one undo takes the whole drag back";
+    EXPECT_EQ(model.CanUndo(), bool(undoable));
+    EXPECT_TRUE(model.Redo());
+    EXPECT_EQ(model.FindLabel(2)->X, 40);
+}
+
+TEST(EditorModel, ALabelStaysOnThePictureAndWithinTheBuildersRanges)
+{
+    struct TCase {
+        int Number, X, Y;
+        TLabelRoom Room;
+        int WantX, WantY;
+    };
+    const TCase cases[] = {
+        {2, -40, -7, {300, 305, 60, 12}, 0, 0},          // off the top-left
+        {2, 290, 300, {300, 305, 60, 12}, 240, 293},      // the text kept whole at the far edges
+        {2, 120, 80, {300, 305, 60, 12}, 120, 80},        // inside: unchanged
+        {3, 50, 10, {300, 305, 400, 12}, 0, 10},          // wider than the picture: at its left edge
+        {2, 500, 500, {200, 150, 30, 14}, 170, 136},      // a smaller picture
+        {1, 10, 400, {300, 305, 40, 2}, 10, kFirstLabelYMax},   // label 1's range is the builder's
+        {2, 10, 400, {300, 305, 40, 0}, 10, kLabelYMax},
+        {2, 400, 10, {320, 305, 0, 0}, kLabelXMax, 10},
+    };
+    for (const TCase& c : cases) {
+        TEditorModel model(Context());
+        for (int n = 1; n <= c.Number; ++n) ASSERT_EQ(model.AddLabel("L" + std::to_string(n), 1, 1, c.Room), n);
+        model.MoveLabel(c.Number, c.X, c.Y, c.Room);
+        ASSERT_TRUE(model.FindLabel(c.Number));
+        EXPECT_EQ(model.FindLabel(c.Number)->X, c.WantX) << c.Number << " " << c.X << "," << c.Y;
+        EXPECT_EQ(model.FindLabel(c.Number)->Y, c.WantY) << c.Number << " " << c.X << "," << c.Y;
+        EXPECT_TRUE(model.Problems().empty()) << c.Number << " " << c.X << "," << c.Y;
+    }
+}
+
+TEST(EditorModel, LabelsAreAddedAtTheFirstFreeNumberAndRemoved)
+{
+    TEditorModel model(Context());
+    const TLabelRoom room{300, 305, 40, 12};
+    EXPECT_TRUE(model.Mission().Labels.empty());
+    EXPECT_EQ(model.AddLabel("橋", 100, 50, room), 1);
+    EXPECT_EQ(model.Document().Get("GENERAL", "MAP_INFO_1"), "橋");
+    EXPECT_EQ(model.Document().Get("GENERAL", "MAP_INFO_1_X"), "100");
+    EXPECT_EQ(model.AddLabel("町", 999, 50, room), 2);
+    EXPECT_EQ(model.Document().Get("LABELS", "LABEL2_X"), "260") << "added within the picture";
+    const std::string withTwo = model.Document().ToBytes();
+    model.RemoveLabel(1);
+    EXPECT_FALSE(model.FindLabel(1));
+    EXPECT_FALSE(model.Document().Get("GENERAL", "MAP_INFO_1_X"));
+    EXPECT_EQ(model.AddLabel("丘", 10, 10, room), 1) << "the freed number is taken again";
+    for (int n = 3; n <= kBriefingLabels; ++n) EXPECT_EQ(model.AddLabel("x", 10, 10 + n, room), n);
+    EXPECT_EQ(model.AddLabel("x", 10, 10, room), 0) << "ten labels at most";
+    EXPECT_EQ(model.Mission().Labels.size(), size_t(kBriefingLabels));
+    ASSERT_TRUE(model.Problems().empty());
+    for (int n = 1; n <= kBriefingLabels; ++n) EXPECT_EQ(model.Record().MapLabels[n - 1].X, n <= 2 ? (n == 1 ? 10 : 260) : 10);
+    for (int n = 0; n < kBriefingLabels; ++n) EXPECT_TRUE(model.Undo());   // the remove, and nine adds
+    EXPECT_EQ(model.Document().ToBytes(), withTwo) << "adding and removing are steps of undo";
+}
+
+TEST(EditorModel, ATestFlightFromAPointStartsThereAndLeavesTheMissionAlone)
+{
+    TScratch dir;
+    const std::string script = dir.File("1.msr");
+    fs::copy_file(std::string(MOVRAK_SOURCE_DIR) + "/data/missions/1.msr", script);
+    TEditorModel model(Context());
+    std::string message;
+    ASSERT_TRUE(model.Open(script, message));
+    ASSERT_TRUE(model.Save(script, message)) << message;
+    const std::string savedScript = [&] { std::ifstream in(script, std::ios::binary); std::stringstream s; s << in.rdbuf(); return s.str(); }();
+    auto saved = std::make_unique<MissionRecord>();
+    ASSERT_TRUE(LoadMission(dir.File("1.mis"), *saved, nullptr));
+    const std::string document = model.Document().ToBytes();
+    const int startX = model.Mission().StartX, startY = model.Mission().StartY;
+
+    struct TCase {
+        std::optional<TPoint> From;
+        int WantX, WantY;
+    };
+    for (const TCase& c : {TCase{TPoint{4321, 1234}, 4321, 1234}, TCase{std::nullopt, startX, startY},
+                           TCase{TPoint{-300, 9299}, -300, 9299}}) {
+        const std::string flight = dir.File("flight.mis");
+        ASSERT_TRUE(model.WriteTestFlight(flight, c.From, message)) << message;
+        auto flown = std::make_unique<MissionRecord>();
+        ASSERT_TRUE(LoadMission(flight, *flown, nullptr));
+        EXPECT_EQ(flown->PlayerStartX, c.WantX);
+        EXPECT_EQ(flown->PlayerStartY, c.WantY);
+        // Everything else is the mission as saved.
+        flown->PlayerStartX = saved->PlayerStartX;
+        flown->PlayerStartY = saved->PlayerStartY;
+        EXPECT_EQ(Bytes(*flown), Bytes(*saved));
+    }
+    EXPECT_EQ(model.Document().ToBytes(), document);
+    EXPECT_FALSE(model.Modified());
+    EXPECT_FALSE(model.CanUndo());
+    EXPECT_EQ(model.Mission().StartX, startX);
+    EXPECT_EQ(model.Record().PlayerStartX, startX);
+    std::ifstream in(script, std::ios::binary);
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), savedScript);
+    auto after = std::make_unique<MissionRecord>();
+    ASSERT_TRUE(LoadMission(dir.File("1.mis"), *after, nullptr));
+    EXPECT_EQ(Bytes(*after), Bytes(*saved)) << "the saved mission is unchanged";
+
+    // Off the play area, or a mission with problems: a message and no flight.
+    for (const TPoint off : {TPoint{9300, 100}, TPoint{100, -301}}) {
+        const std::string flight = dir.File("off.mis");
+        message.clear();
+        EXPECT_FALSE(model.WriteTestFlight(flight, off, message));
+        EXPECT_FALSE(message.empty());
+        EXPECT_FALSE(fs::exists(flight));
+    }
+    model.SetValue("UNIT0", "START_X", "99999");
+    ASSERT_FALSE(model.Problems().empty());
+    message.clear();
+    EXPECT_FALSE(model.WriteTestFlight(dir.File("bad.mis"), std::nullopt, message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(fs::exists(dir.File("bad.mis")));
 }

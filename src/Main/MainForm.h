@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Level/MissionRecord.h"
+#include "Main/BriefingLabels.h"
 #include "Main/MainReplay.h"
 #include "Main/Options.h"
 #include "ObjListData/ObjListData.h"
@@ -84,10 +85,6 @@ public:
     uint8_t MissionWon = 0;
     std::string HQMessage;             // CP932
     // The briefing's picture and its labels (as written), kept to draw them again in another language.
-    struct TBriefingLabel {
-        std::string Text;
-        int32_t X, Y;
-    };
     std::string BriefingImageName;
     std::vector<TBriefingLabel> BriefingLabels;
     int32_t HQMessageAge = 0;

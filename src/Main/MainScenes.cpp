@@ -6,14 +6,6 @@
 #include "Main/MainTexts.h"
 #include "SpriteClasses/Player.h"
 
-namespace {
-
-// Labels this far outside the briefing picture cannot show; skipping them keeps the clipping
-// arithmetic of the canvas away from the ends of the integer range.
-constexpr int32_t kLabelReach = 1 << 16;
-
-}  // namespace
-
 void TMainForm::StartScene(uint8_t n)
 {
     if (Scene == scMission) MissionSceneEnds(n);
@@ -121,13 +113,8 @@ void TMainForm::StartBriefingScene()
 
     BriefingImageName = BlockText(record->BriefingImageName);
     BriefingLabels.clear();
-    for (const TMapLabel& label : record->MapLabels) {
-        const std::string name = FieldText(label.Name, sizeof label.Name);
-        if (name == "NIL") continue;   // exact: "nil" is drawn
-        if (label.X < -kLabelReach || label.X > kLabelReach || label.Y < -kLabelReach || label.Y > kLabelReach)
-            continue;   // mended: far-off positions are skipped instead of overflowing the clip
-        BriefingLabels.push_back({name, label.X, label.Y});
-    }
+    for (const TMapLabel& label : record->MapLabels)
+        if (std::optional<TBriefingLabel> drawn = BriefingLabelOf(label)) BriefingLabels.push_back(std::move(*drawn));
     DrawBriefingPicture();
 
     PanelModel.Visible = true;
@@ -137,17 +124,10 @@ void TMainForm::StartBriefingScene()
 // The briefing picture with its labels in the player's language (drawn again when it changes).
 void TMainForm::DrawBriefingPicture()
 {
-    const TPictureItem* twin =
-        Backend.Translation.Language() == "ja" ? nullptr : DXMenuMapImageList.TryFind(BriefingImageName + kEnglishTwin);
-    const TPictureItem& map = twin ? *twin : DXMenuMapImageList.Find(BriefingImageName);
-    PanelModel.PaintBoxPicture = map.Picture;
+    PanelModel.PaintBoxPicture = BriefingPictureFor(DXMenuMapImageList, BriefingImageName, Backend.Translation).Picture;
     PanelModel.PaintBoxPicture.SetTextRenderer(&DXDraw.Text());
     PanelModel.PaintBoxPalette = DXMenuMapImageList.Palette();
-
-    const uint8_t white = PanelModel.PaintBoxPalette.NearestIndex({255, 255, 255});
-    const TFontSpec font{MainTexts().FormFace, 12};
-    for (const TBriefingLabel& label : BriefingLabels)
-        PanelModel.PaintBoxPicture.TextOut(label.X, label.Y, ShownText(label.Text), font, white);
+    WriteBriefingLabels(PanelModel.PaintBoxPicture, PanelModel.PaintBoxPalette, BriefingLabels, Backend.Translation);
     ++PanelModel.PaintBoxVersion;
 }
 

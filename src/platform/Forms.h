@@ -57,7 +57,8 @@ struct TPanelModel {
     int MissionMemoVersion = 0;               // bumped for every new briefing: shown from its top
     TRect MsgMemoPlace{336, 304, 336 + 305, 304 + 145};
     std::string MsgMemoText;                  // CP932
-    TRect PaintBoxPlace{336, 0, 336 + 300, 305};
+    static constexpr TRect kPaintBoxPlace{336, 0, 336 + 300, 305};
+    TRect PaintBoxPlace = kPaintBoxPlace;
     TSurface PaintBoxPicture;                 // 8-bit, shown through PaintBoxPalette, top-left aligned
     TPalette PaintBoxPalette;
     int PaintBoxVersion = 0;                  // bumped whenever the picture changes

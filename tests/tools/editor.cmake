@@ -1,5 +1,6 @@
 # The editor's window under SDL's dummy video driver: it opens a built-in source, moves a unit,
-# undoes the move and saves; the saved script is the source byte for byte.
+# drags a briefing label on the preview, undoes both and saves; the saved script is the source
+# byte for byte.
 if(TARGET movrak-edit)
     add_test(NAME editor.smoke_open_move_undo_save
         COMMAND ${CMAKE_COMMAND} -DEDIT=$<TARGET_FILE:movrak-edit> -DGAME_DIR=${GAME_DIR}

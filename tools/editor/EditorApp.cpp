@@ -3,7 +3,8 @@
 // Place units on the map, draw their routes, check the mission and test-fly it at once. The
 // model (EditorModel) holds the script; this file is the window: SDL2, SDL_Renderer and Dear ImGui.
 // --do runs commands after start-up, separated by ';' (open PATH, select SECTION, zoom Z, move X Y,
-// undo, redo, save PATH, quit), so scripts and tests can drive the editor without a mouse.
+// preview, label N X Y (a drag of label N on the preview), undo, redo, save PATH, quit), so
+// scripts and tests can drive the editor without a mouse.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -14,23 +15,30 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <set>
 #include <thread>
+#include <tuple>
 
+#include "BriefingPreview.h"
 #include "EditorCanvas.h"
 #include "EditorModel.h"
 #include "Level/Compiler.h"
 #include "Level/Mission.h"
+#include "Main/MainRules.h"
 #include "MissionCheck.h"
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
+#include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlSystem.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +48,9 @@ namespace {
 constexpr const char* kTitle = "モヴラク作戦 ミッションエディタ";
 constexpr Uint32 kAutosaveMs = 60000;
 constexpr float kFontPixels = 15.0f;
+constexpr const char* kFlightFile = "test-flight.mis";
+constexpr const char* kNewLabelText = "ラベル";
+constexpr float kDragSlack = 4.0f;         // a right button that moved less than this is a click
 
 // The keyboard through SDL's scancodes (the SDL back end of ImGui indexes its keys by them).
 bool Pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(int(key)); }
@@ -197,7 +208,13 @@ private:
     void Save(const std::string& path, bool confirmed = false);
     void Say(const std::string& text) { Notice = text; OpenNotice = true; }
     void CheckNow();
-    void TestFlight(bool fromPoint);
+    void TestFlight(std::optional<TPoint> from);
+    void PictureCombo();
+    void PreviewWindow();
+    void PreviewPicture();
+    void UploadPreview();
+    void DragLabel(int number, int x, int y);
+    void MapMenu(int mx, int my);
     void Autosave();
     bool Pointed(const std::string& section) const
     {
@@ -218,7 +235,24 @@ private:
     std::unique_ptr<TSdlPictures> Pictures;
     std::vector<TPlace> Places;
     std::vector<uint8_t> TileMap;
-    std::vector<std::string> BriefingPictures;
+    std::vector<std::string> BriefingPictures;   // the pictures a mission may name (English twins aside)
+    TImageList BriefingList;                     // mapimg.dat
+    TTextRenderer LabelText;                     // the game's font, as the briefing writes labels
+    TTranslation PreviewLanguage;
+    std::unique_ptr<TBriefingPreview> Preview;
+    SDL_Texture* PreviewTexture = nullptr;
+    int PreviewTextureWidth = 0, PreviewTextureHeight = 0;
+    bool ShowPreview = false, PreviewFocused = false, PreviewDouble = true;
+    int PreviewLabel = 0;                        // the label chosen on the preview (0 for none)
+    bool LabelDragging = false;
+    TPoint LabelDragStart;                       // where the dragged label stood
+    ImVec2 LabelDragMouse{0, 0};
+    int LabelMenuAt = 0;                         // the label under the preview's context menu
+    TPoint LabelMenuPoint;
+    bool PickingFlight = false;                  // the next click on the map starts a test flight there
+    TPoint MapMenuPoint;                         // where the map's context menu was opened
+    std::optional<TPoint> LastFlightFrom;
+    std::optional<ImVec2> Pointer;               // where the last motion event put the mouse, while it is in the window
     TCamera Camera;
     bool CameraPlaced = false;
     std::vector<std::string> Selection;
@@ -293,15 +327,22 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
     }
     std::set<std::string> pictureNames;
     try {
-        TImageList briefings;
-        briefings.LoadFromFile(Utf8ToCp932(gameDir + "/mapimg.dat"));
-        for (int i = 0; i < briefings.Count(); ++i) {
-            pictureNames.insert(briefings.Item(i).Name);
-            BriefingPictures.push_back(briefings.Item(i).Name);
-        }
+        BriefingList.LoadFromFile(Utf8ToCp932(gameDir + "/mapimg.dat"));
+        for (int i = 0; i < BriefingList.Count(); ++i) pictureNames.insert(BriefingList.Item(i).Name);
+        // An English twin is shown in its place to English players: it is not a mission's own choice.
+        const std::string twin = kEnglishTwin;
+        for (const std::string& name : pictureNames)
+            if (name.size() <= twin.size() || name.compare(name.size() - twin.size(), twin.size(), twin) != 0 ||
+                !pictureNames.count(name.substr(0, name.size() - twin.size())))
+                BriefingPictures.push_back(name);
     } catch (const std::exception& e) {
         Say(std::string("mapimg.dat: ") + Cp932ToUtf8(e.what()));
     }
+    LabelText.SetFontLocator(std::make_unique<TDesktopFonts>(programDir));
+    Preview = std::make_unique<TBriefingPreview>(BriefingList, LabelText, [](const std::string& cp932) {
+        const ImVec2 size = ImGui::CalcTextSize(Cp932ToUtf8(cp932).c_str());
+        return TPoint{int32_t(size.x + 0.5f), int32_t(size.y + 0.5f)};
+    });
     TBuildContext context = PrepareBuildFrom(TileMap, pictureNames);
     BuildContext = context;
     Model = std::make_unique<TEditorModel>(context);
@@ -324,6 +365,7 @@ TEditorApp::~TEditorApp()
     if (CheckThread.joinable()) CheckThread.join();
     if (Model) FinishBuild(BuildContext);
     Pictures.reset();
+    if (PreviewTexture) SDL_DestroyTexture(PreviewTexture);
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -402,24 +444,32 @@ void TEditorApp::CheckNow()
     });
 }
 
-// Starts the game on the mission (a copy, so a test flight from a clicked point changes nothing).
-void TEditorApp::TestFlight(bool fromPoint)
+// Starts the game on a scratch copy of the mission, so a flight from another point changes nothing
+// of the mission itself. The copy lives in the user's own folder, where no other user can plant a
+// file under its name.
+void TEditorApp::TestFlight(std::optional<TPoint> from)
 {
     if (!Model->Problems().empty()) {
         Say("問題を直してから試験飛行してください。");
         return;
     }
-    auto record = std::make_unique<MissionRecord>(Model->Record());
-    if (fromPoint) {
-        record->PlayerStartX = int32_t(Camera.CenterX);
-        record->PlayerStartY = int32_t(Camera.CenterY);
+    char* base = SDL_GetPrefPath("movrak", "movrak-edit");
+    if (!base) {
+        Say(std::string("試験飛行用のフォルダを作れません: ") + SDL_GetError());
+        return;
     }
-    const fs::path flight = fs::temp_directory_path() / "movrak-test-flight.mis";
-    SaveMission(*record, FileNameForGame(U8(flight)));
+    const std::string flight = std::string(base) + kFlightFile;
+    SDL_free(base);
+    std::string error;
+    if (!Model->WriteTestFlight(flight, from, error)) {
+        Say("試験飛行を始められません: " + error);
+        return;
+    }
+    LastFlightFrom = from;
     // The game and the mission as two arguments: no shell ever sees them (".exe" is added on Windows).
     const std::string game = U8(FromU8(ProgramDir) / "movrak");
     TSdlShell shell;
-    if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(U8(flight))})) Say("ゲームを起動できません: " + game);
+    if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(flight)})) Say("ゲームを起動できません: " + game);
 }
 
 void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number)
@@ -467,8 +517,13 @@ void TEditorApp::MenuBar()
     }
     if (ImGui::BeginMenu("ミッション")) {
         if (ImGui::MenuItem("チェック (自動操縦で飛ぶ)", "F5", false, !Checking && Model->Problems().empty())) CheckNow();
-        if (ImGui::MenuItem("試験飛行 (出撃地点から)", "F6")) TestFlight(false);
-        if (ImGui::MenuItem("試験飛行 (画面の中心から)", "F7")) TestFlight(true);
+        if (ImGui::MenuItem("試験飛行 (出撃地点から)", "F6")) TestFlight(std::nullopt);
+        if (ImGui::MenuItem("試験飛行 (地図でクリックした地点から)...", "F7")) {
+            PickingFlight = true;
+            Tool.clear();
+        }
+        ImGui::Separator();
+        ImGui::MenuItem("説明図とラベル", "F8", &ShowPreview);
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -507,13 +562,9 @@ void TEditorApp::MissionPanel()
     }
     Field("DEFEND_MODE (1: 友軍目標全滅で失敗)", "GENERAL", "DEFEND_MODE", true);
     Field("WIN_MODE (0: 敵目標全滅で成功)", "WIN", "WIN_MODE", true);
-    const std::string image = FieldText("BRIEFING", "IMAGE");
-    if (ImGui::BeginCombo("説明図", image.c_str())) {
-        for (const std::string& name : BriefingPictures)
-            if (ImGui::Selectable(name.c_str(), name == image)) Model->SetValue("BRIEFING", "IMAGE", name);
-        ImGui::EndCombo();
-    }
-    if (ImGui::TreeNode("説明図のラベル")) {
+    PictureCombo();
+    if (ImGui::Button(ShowPreview ? "説明図のプレビューを閉じる" : "説明図のプレビューでラベルを置く...")) ShowPreview = !ShowPreview;
+    if (ImGui::TreeNode("説明図のラベル (数値)")) {
         Field("ラベル1", "GENERAL", "MAP_INFO_1");
         Field("ラベル1 X", "GENERAL", "MAP_INFO_1_X", true);
         Field("ラベル1 Y", "GENERAL", "MAP_INFO_1_Y", true);
@@ -525,6 +576,195 @@ void TEditorApp::MissionPanel()
         }
         ImGui::TreePop();
     }
+}
+
+void TEditorApp::PictureCombo()
+{
+    const std::string image = FieldText("BRIEFING", "IMAGE");
+    if (ImGui::BeginCombo("説明図", image.c_str())) {
+        for (const std::string& name : BriefingPictures)
+            if (ImGui::Selectable(name.c_str(), name == image)) Model->SetValue("BRIEFING", "IMAGE", name);
+        ImGui::EndCombo();
+    }
+}
+
+// The preview's picture as a texture: the part the briefing shows, in the archive's colours.
+void TEditorApp::UploadPreview()
+{
+    const TSurface& picture = Preview->Picture();
+    const TRect shown = Preview->Shown();
+    if (shown.Width() <= 0 || shown.Height() <= 0) return;
+    if (!PreviewTexture || PreviewTextureWidth != shown.Width() || PreviewTextureHeight != shown.Height()) {
+        if (PreviewTexture) SDL_DestroyTexture(PreviewTexture);
+        PreviewTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, shown.Width(), shown.Height());
+        PreviewTextureWidth = shown.Width();
+        PreviewTextureHeight = shown.Height();
+        if (!PreviewTexture) return;
+        SDL_SetTextureScaleMode(PreviewTexture, SDL_ScaleModeNearest);   // whole pixels, as the game shows them
+    }
+    std::vector<uint32_t> pixels(size_t(shown.Width()) * size_t(shown.Height()));
+    const TPalette& palette = Preview->Palette();
+    for (int y = 0; y < shown.Height(); ++y) {
+        const uint8_t* line = picture.Line(shown.Top + y) + shown.Left;
+        for (int x = 0; x < shown.Width(); ++x) {
+            const TPaletteEntry& e = palette.Entries[line[x]];
+            pixels[size_t(y) * size_t(shown.Width()) + size_t(x)] = uint32_t(e.R) | uint32_t(e.G) << 8 | uint32_t(e.B) << 16 | 0xFF000000u;
+        }
+    }
+    SDL_UpdateTexture(PreviewTexture, nullptr, pixels.data(), shown.Width() * 4);
+}
+
+// One step of a label's drag: kept where its text stays on the shown picture.
+void TEditorApp::DragLabel(int number, int x, int y) { Model->MoveLabel(number, x, y, Preview->RoomFor(number)); }
+
+void TEditorApp::PreviewPicture()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const TRect shown = Preview->Shown();
+    const float scale = PreviewDouble ? 2.0f : 1.0f;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size(std::max(1.0f, shown.Width() * scale), std::max(1.0f, shown.Height() * scale));
+    ImGui::InvisibleButton("picture", size, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const bool hovered = ImGui::IsItemHovered();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    auto toScreen = [&](int x, int y) { return ImVec2(origin.x + x * scale, origin.y + y * scale); };
+    draw.PushClipRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), true);
+    if (PreviewTexture) draw.AddImage(reinterpret_cast<ImTextureID>(PreviewTexture), origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    for (const TBriefingPreview::TPlacedLabel& label : Preview->Labels()) {
+        if (!label.Drawn) continue;
+        // Without the game's font the editor writes the texts in its own, at the same places.
+        if (!Preview->LabelsWritten())
+            draw.AddText(nullptr, kFontPixels * scale * 0.8f, toScreen(label.Box.Left, label.Box.Top), IM_COL32_WHITE,
+                         Cp932ToUtf8(label.ShownText).c_str());
+        const ImVec2 low = toScreen(label.Box.Left - 1, label.Box.Top - 1), high = toScreen(label.Box.Right + 1, label.Box.Bottom + 1);
+        if (label.Number == PreviewLabel) {
+            draw.AddRect(low, high, IM_COL32(255, 220, 60, 255), 0, 0, 2.0f);
+            draw.AddText(ImVec2(low.x, high.y), IM_COL32(255, 220, 60, 255), std::to_string(label.Number).c_str());
+        } else {
+            draw.AddRect(low, high, IM_COL32(255, 255, 255, 70));
+        }
+    }
+    draw.PopClipRect();
+
+    const int px = int(std::floor((io.MousePos.x - origin.x) / scale)), py = int(std::floor((io.MousePos.y - origin.y) / scale));
+    const int under = hovered ? Preview->LabelAt(px, py) : 0;
+    if (hovered && !LabelDragging) {
+        if (under) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+        ImGui::SetTooltip("%d, %d", std::clamp(px, 0, shown.Width() - 1), std::clamp(py, 0, shown.Height() - 1));
+    }
+    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !under) {
+        const int made = Model->AddLabel(kNewLabelText, px, py, Preview->RoomForText(kNewLabelText, PreviewLanguage));
+        if (made) PreviewLabel = made;
+        else Say("ラベルは 10 個までです。");
+    } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        PreviewLabel = under;
+        if (const TEditorLabel* label = under ? Model->FindLabel(under) : nullptr) {
+            LabelDragging = true;
+            LabelDragStart = {label->X, label->Y};
+            LabelDragMouse = io.MousePos;
+            Model->Begin();
+        }
+    }
+    if (LabelDragging && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        const int dx = int(std::lround((io.MousePos.x - LabelDragMouse.x) / scale));
+        const int dy = int(std::lround((io.MousePos.y - LabelDragMouse.y) / scale));
+        if (const TEditorLabel* label = Model->FindLabel(PreviewLabel);
+            label && (label->X != LabelDragStart.X + dx || label->Y != LabelDragStart.Y + dy))
+            DragLabel(PreviewLabel, LabelDragStart.X + dx, LabelDragStart.Y + dy);
+    }
+    if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right) && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right] < kDragSlack * kDragSlack) {
+        LabelMenuAt = under;
+        LabelMenuPoint = {px, py};
+        if (under) PreviewLabel = under;
+        ImGui::OpenPopup("labelmenu");
+    }
+    if (ImGui::BeginPopup("labelmenu")) {
+        if (ImGui::MenuItem("ここにラベルを追加")) {
+            const int made = Model->AddLabel(kNewLabelText, LabelMenuPoint.X, LabelMenuPoint.Y,
+                                             Preview->RoomForText(kNewLabelText, PreviewLanguage));
+            if (made) PreviewLabel = made;
+            else Say("ラベルは 10 個までです。");
+        }
+        if (LabelMenuAt && ImGui::MenuItem(("ラベル " + std::to_string(LabelMenuAt) + " を削除").c_str(), "Delete")) {
+            Model->RemoveLabel(LabelMenuAt);
+            PreviewLabel = 0;
+        }
+        ImGui::EndPopup();
+    }
+}
+
+void TEditorApp::PreviewWindow()
+{
+    PreviewFocused = false;
+    if (!ShowPreview) return;
+    if (Preview->Update(*Model, PreviewLanguage)) UploadPreview();
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 320, view->WorkPos.y + 20), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("説明図とラベル", &ShowPreview, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::End();
+        return;
+    }
+    PreviewFocused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    ImGui::SetNextItemWidth(200);
+    PictureCombo();
+    ImGui::SameLine();
+    ImGui::Checkbox("2 倍", &PreviewDouble);
+    ImGui::SameLine();
+    bool english = PreviewLanguage.Language() == "en";
+    if (ImGui::Checkbox("英語版", &english)) PreviewLanguage.SetLanguage(english ? "en" : "ja");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("英語で遊ぶ人が見る説明図 (英語版の絵と、訳のあるラベルは訳)");
+    if (!Preview->Missing().empty()) {
+        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), "説明図 '%s' が mapimg.dat にありません。", Preview->Missing().c_str());
+    } else {
+        PreviewPicture();
+        if (!Preview->LabelsWritten()) ImGui::TextWrapped("ゲームのフォントが見つからないので、ラベルはエディタの文字で描いています。");
+    }
+    if (PreviewLabel && !Model->FindLabel(PreviewLabel)) PreviewLabel = 0;
+    if (PreviewLabel) {
+        const TLabelKeys keys = LabelKeys(PreviewLabel);
+        ImGui::Text("ラベル %d  [%s] %s", PreviewLabel, keys.Section.c_str(), keys.Text.c_str());
+        ImGui::PushItemWidth(220);
+        Field("文字", keys.Section, keys.Text);
+        ImGui::PopItemWidth();
+        ImGui::PushItemWidth(80);
+        Field("X", keys.Section, keys.X, true);
+        ImGui::SameLine();
+        Field("Y", keys.Section, keys.Y, true);
+        ImGui::PopItemWidth();
+        ImGui::SameLine();
+        if (ImGui::Button("削除")) {
+            Model->RemoveLabel(PreviewLabel);
+            PreviewLabel = 0;
+        }
+        for (const TBriefingPreview::TPlacedLabel& label : Preview->Labels())
+            if (label.Number == PreviewLabel && !label.Drawn)
+                ImGui::TextColored(ImVec4(1, 0.8f, 0.4f, 1), "このラベルはゲームでは表示されません (文字が NIL)。");
+    } else {
+        ImGui::TextDisabled("ラベルを選ぶとここで文字と位置を直せます。");
+    }
+    if (ImGui::Button("ラベルを追加")) {
+        const TRect shown = Preview->Shown();
+        const int made = Model->AddLabel(kNewLabelText, shown.Width() / 2, shown.Height() / 2,
+                                         Preview->RoomForText(kNewLabelText, PreviewLanguage));
+        if (made) PreviewLabel = made;
+        else Say("ラベルは 10 個までです。");
+    }
+    ImGui::SameLine();
+    ImGui::TextDisabled("ドラッグで移動、ダブルクリックで追加、Delete で削除、矢印キーで 1 ドット");
+    if (PreviewFocused && !ImGui::GetIO().WantTextInput && PreviewLabel && !LabelDragging) {
+        if (Pressed(SDL_SCANCODE_DELETE)) {
+            Model->RemoveLabel(PreviewLabel);
+            PreviewLabel = 0;
+        } else if (const TEditorLabel* label = Model->FindLabel(PreviewLabel)) {
+            for (const auto& [key, dx, dy] : {std::tuple{SDL_SCANCODE_LEFT, -1, 0}, std::tuple{SDL_SCANCODE_RIGHT, 1, 0},
+                                              std::tuple{SDL_SCANCODE_UP, 0, -1}, std::tuple{SDL_SCANCODE_DOWN, 0, 1}})
+                if (Pressed(key)) {
+                    DragLabel(PreviewLabel, label->X + dx, label->Y + dy);
+                    break;
+                }
+        }
+    }
+    ImGui::End();
 }
 
 void TEditorApp::PropertiesPanel()
@@ -679,10 +919,33 @@ void TEditorApp::MapView()
         TFrameImage Unit(const std::string&, int) const override { return {}; }
     } none;
     DrawMission(draw, Camera, input, Pictures ? static_cast<const TPictureSource&>(*Pictures) : none);
-    draw.PopClipRect();
-
     int mx = 0, my = 0;
     Camera.ToMap(io.MousePos, mx, my);
+    // The last flight's start, and while a start is being picked a cross-hair under the mouse.
+    auto flightMark = [&](ImVec2 at, ImU32 colour, const char* text) {
+        constexpr float kArm = 14, kGap = 4;
+        for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{0.0f, -1.0f}})
+            draw.AddLine(ImVec2(at.x + dx * kGap, at.y + dy * kGap), ImVec2(at.x + dx * kArm, at.y + dy * kArm), colour, 2.0f);
+        draw.AddCircle(at, kArm * 0.6f, colour, 0, 1.5f);
+        const ImVec2 place(at.x + kArm + 4, at.y - kArm - 4), extent = ImGui::CalcTextSize(text);
+        draw.AddRectFilled(ImVec2(place.x - 3, place.y - 1), ImVec2(place.x + extent.x + 3, place.y + extent.y + 1), IM_COL32(10, 20, 30, 190), 3);
+        draw.AddText(place, colour, text);
+    };
+    if (LastFlightFrom && !PickingFlight)
+        flightMark(Camera.ToScreen(LastFlightFrom->X, LastFlightFrom->Y), IM_COL32(120, 230, 255, 200), "試験飛行");
+    if (PickingFlight) {
+        const ImU32 colour = InPlayArea(mx, my) ? IM_COL32(120, 230, 255, 255) : IM_COL32(255, 90, 90, 255);
+        if (hovered) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s (%d, %d)", InPlayArea(mx, my) ? "ここから試験飛行" : "飛行範囲の外", mx, my);
+            flightMark(io.MousePos, colour, text);
+        }
+        const char* banner = "試験飛行の出発地点を地図でクリックしてください (Esc で取り消し)";
+        const ImVec2 at(origin.x + 10, origin.y + 8), extent = ImGui::CalcTextSize(banner);
+        draw.AddRectFilled(ImVec2(at.x - 6, at.y - 4), ImVec2(at.x + extent.x + 6, at.y + extent.y + 4), IM_COL32(10, 20, 30, 220), 4);
+        draw.AddText(at, IM_COL32(120, 230, 255, 255), banner);
+    }
+    draw.PopClipRect();
     if (hovered) {
         if (io.MouseWheel != 0) {
             const double factor = io.MouseWheel > 0 ? 1.25 : 0.8;
@@ -692,14 +955,26 @@ void TEditorApp::MapView()
             Camera.CenterY = my - (my - Camera.CenterY) * Camera.Zoom / zoom;
             Camera.Zoom = zoom;
         }
-        ImGui::SetTooltip("%d, %d", mx, my);
+        if (!PickingFlight) ImGui::SetTooltip("%d, %d", mx, my);
     }
     if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Right) || ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
         Camera.CenterX -= io.MouseDelta.x / Camera.Zoom;
         Camera.CenterY -= io.MouseDelta.y / Camera.Zoom;
     }
     const int reach = int(12 / Camera.Zoom) + 10;
-    if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+        io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right] < kDragSlack * kDragSlack && !PickingFlight) {
+        MapMenuPoint = {mx, my};
+        ImGui::OpenPopup("mapmenu");
+    }
+    MapMenu(mx, my);
+    if (PickingFlight && Pressed(SDL_SCANCODE_ESCAPE)) PickingFlight = false;
+    if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && PickingFlight) {
+        if (InPlayArea(mx, my)) {
+            PickingFlight = false;
+            TestFlight(TPoint{mx, my});
+        }
+    } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         if (!Tool.empty()) {
             std::string made;
             if (Tool == "TRIGGER") made = Model->AddTrigger(mx, my);
@@ -751,6 +1026,24 @@ void TEditorApp::MapView()
         Dragging = false;
         Model->Commit();
     }
+}
+
+// The map's context menu: a test flight from the clicked point, or the mission's start moved there.
+void TEditorApp::MapMenu(int, int)
+{
+    if (!ImGui::BeginPopup("mapmenu")) return;
+    const TPoint at = MapMenuPoint;
+    ImGui::TextDisabled("%d, %d", at.X, at.Y);
+    ImGui::Separator();
+    const bool inside = InPlayArea(at.X, at.Y);
+    if (ImGui::MenuItem("ここから試験飛行", nullptr, false, inside && Model->Problems().empty())) TestFlight(at);
+    if (ImGui::MenuItem("出撃地点をここへ移す", nullptr, false, inside)) {
+        Model->Begin();
+        Model->MoveItem("GENERAL", at.X, at.Y);
+        Model->Commit();
+    }
+    if (!inside) ImGui::TextDisabled("飛行範囲の外です");
+    ImGui::EndPopup();
 }
 
 void TEditorApp::Dialogs()
@@ -857,6 +1150,16 @@ void TEditorApp::RunCommands()
                 CameraPlaced = true;
             }
         }
+        else if (verb == "preview") ShowPreview = true;
+        else if (verb == "label") {
+            // A drag of the label on the preview: one step, kept on the picture.
+            int number = 0, x = 0, y = 0;
+            std::istringstream(rest) >> number >> x >> y;
+            Preview->Update(*Model, PreviewLanguage);
+            Model->Begin();
+            DragLabel(number, x, y);
+            Model->Commit();
+        }
         else if (verb == "move" && !Selection.empty()) {
             int x = 0, y = 0;
             std::istringstream(rest) >> x >> y;
@@ -900,6 +1203,12 @@ void TEditorApp::Frame()
     if (ImGui::Begin("地図", nullptr, fixed | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoTitleBar)) MapView();
     ImGui::End();
     ImGui::PopStyleVar();
+    PreviewWindow();
+    // A label's drag ends wherever the button is let go (one step of undo).
+    if (LabelDragging && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        LabelDragging = false;
+        Model->Commit();
+    }
     Dialogs();
 
     // Keys of the map (not while a text field has them).
@@ -913,13 +1222,13 @@ void TEditorApp::Frame()
         }
         if (io.KeyCtrl && Pressed(SDL_SCANCODE_C) && !Selection.empty()) Clipboard = Selection;
         if (io.KeyCtrl && Pressed(SDL_SCANCODE_V) && !Clipboard.empty()) Selection = Model->Duplicate(Clipboard, 150, 150);
-        if (Pressed(SDL_SCANCODE_DELETE)) {
+        if (Pressed(SDL_SCANCODE_DELETE) && !PreviewFocused) {
             if (Selection.size() == 1 && SelectedPoint >= 0) Model->DeletePoint(Selection[0], SelectedPoint);
             else Model->Delete(Selection);
             Selection.clear();
             SelectedPoint = -1;
         }
-        const double pan = 60 / Camera.Zoom;
+        const double pan = PreviewFocused ? 0 : 60 / Camera.Zoom;
         if (Down(SDL_SCANCODE_LEFT)) Camera.CenterX -= pan * io.DeltaTime * 5;
         if (Down(SDL_SCANCODE_RIGHT)) Camera.CenterX += pan * io.DeltaTime * 5;
         if (Down(SDL_SCANCODE_UP)) Camera.CenterY -= pan * io.DeltaTime * 5;
@@ -929,8 +1238,12 @@ void TEditorApp::Frame()
             CameraPlaced = false;
         }
         if (Pressed(SDL_SCANCODE_F5)) CheckNow();
-        if (Pressed(SDL_SCANCODE_F6)) TestFlight(false);
-        if (Pressed(SDL_SCANCODE_F7)) TestFlight(true);
+        if (Pressed(SDL_SCANCODE_F6)) TestFlight(std::nullopt);
+        if (Pressed(SDL_SCANCODE_F7)) {
+            PickingFlight = true;
+            Tool.clear();
+        }
+        if (Pressed(SDL_SCANCODE_F8)) ShowPreview = !ShowPreview;
         for (const auto& [key, turn] : {std::pair{SDL_SCANCODE_Q, -15}, std::pair{SDL_SCANCODE_E, 15}})
             if (Pressed(key) && !io.KeyCtrl)
                 for (const std::string& s : Selection)
@@ -944,15 +1257,21 @@ int TEditorApp::Run()
     while (!Quit) {
         SDL_Event e;
         // Idle when idle: wait for an event unless something moves.
-        const bool busy = Checking || Dragging || !Commands.empty();
+        const bool busy = Checking || Dragging || LabelDragging || !Commands.empty();
         if (SDL_WaitEventTimeout(&e, busy ? 16 : 250)) {
             do {
                 ImGui_ImplSDL2_ProcessEvent(&e);
                 if (e.type == SDL_QUIT) Quit = true;
+                if (e.type == SDL_MOUSEMOTION) Pointer = ImVec2(float(e.motion.x), float(e.motion.y));
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) Pointer.reset();
             } while (SDL_PollEvent(&e));
         }
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        // The back end reads the desktop's pointer, which some X servers (those without raw input
+        // events, such as virtual ones) leave standing still: the window's own motion events say
+        // where the mouse is.
+        if (Pointer) ImGui::GetIO().MousePos = *Pointer;
         ImGui::GetIO().DeltaTime = std::max(ImGui::GetIO().DeltaTime, 0.001f);
         ImGui::NewFrame();
         Frame();
@@ -977,7 +1296,7 @@ int main(int argc, char** argv)
         if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--do" && i + 1 < argc) commands = argv[++i];
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--do \"open P; select S; move X Y; undo; save P; quit\"]\n");
+            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--do \"open P; select S; move X Y; preview; label N X Y; undo; save P; quit\"]\n");
             return 0;
         } else file = a;
     }

@@ -63,7 +63,7 @@ void DrawRoute(ImDrawList& d, const TCamera& cam, const TEditorItem& item, ImU32
         const ImVec2 to = cam.ToScreen(p.X, p.Y);
         d.AddLine(from, to, color, thickness);
         d.AddCircleFilled(to, selected ? 7.0f : 5.0f, color);
-        char label[32];
+        char label[48];     // a size_t in decimal and the longest mark
         std::snprintf(label, sizeof label, "%zu%s", i + 1, RouteOrderMark(p.Order));
         Text(d, ImVec2(to.x + 6, to.y - 7), IM_COL32_WHITE, label);
         from = to;

@@ -13,6 +13,7 @@
 #include "IniUnit/IniUnit.h"
 #include "Level/Compiler.h"
 #include "Level/Mission.h"
+#include "Main/MainRules.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,13 @@ TEditorMission ReadMission(const TScriptDocument& doc)
     m.StartX = Number(doc, "GENERAL", "START_X", 0);
     m.StartY = Number(doc, "GENERAL", "START_Y", 0);
     m.BriefingImage = doc.Get("BRIEFING", "IMAGE").value_or("");
+    for (int n = 1; n <= kBriefingLabels; ++n) {
+        const TLabelKeys keys = LabelKeys(n);
+        const std::optional<std::string> text = doc.Get(keys.Section, keys.Text);
+        // Label 1 without a text writes nothing; the others are written by their key.
+        if (!text || (n == 1 && text->empty())) continue;
+        m.Labels.push_back({n, *text, Number(doc, keys.Section, keys.X, 0), Number(doc, keys.Section, keys.Y, 0)});
+    }
     for (const std::string& name : doc.SectionNames()) {
         TEditorItem item;
         item.Section = name;
@@ -195,6 +203,7 @@ void TEditorModel::New()
 
 void TEditorModel::Changed()
 {
+    ++Revisions;
     View = ReadMission(Doc);
     if (Grouping > 0) return;       // checked once the drag ends
     BuildMissionSource(Cp932Bytes(Doc), FilePath, Context, *Built, Found);
@@ -465,6 +474,88 @@ std::string TEditorModel::AddSpawner(const std::string& keyword, int x, int y)
     Changed();
     Commit();
     return section;
+}
+
+// ----- briefing labels ---------------------------------------------------------------------------
+
+TLabelKeys LabelKeys(int number)
+{
+    if (number == 1) return {"GENERAL", "MAP_INFO_1", "MAP_INFO_1_X", "MAP_INFO_1_Y"};
+    const std::string key = "LABEL" + std::to_string(number);
+    return {"LABELS", key, key + "_X", key + "_Y"};
+}
+
+TPoint LabelPlaceWithin(int number, int x, int y, const TLabelRoom& room)
+{
+    const int right = std::min(std::max(room.ShownWidth - room.TextWidth, 0), kLabelXMax);
+    const int bottom = std::min(std::max(room.ShownHeight - room.TextHeight, 0), number == 1 ? kFirstLabelYMax : kLabelYMax);
+    return {std::clamp(x, 0, right), std::clamp(y, 0, bottom)};
+}
+
+const TEditorLabel* TEditorModel::FindLabel(int number) const
+{
+    for (const TEditorLabel& label : View.Labels)
+        if (label.Number == number) return &label;
+    return nullptr;
+}
+
+void TEditorModel::MoveLabel(int number, int x, int y, const TLabelRoom& room)
+{
+    if (!FindLabel(number)) return;
+    const TPoint place = LabelPlaceWithin(number, x, y, room);
+    const TLabelKeys keys = LabelKeys(number);
+    Begin();
+    Doc.Set(keys.Section, keys.X, std::to_string(place.X));
+    Doc.Set(keys.Section, keys.Y, std::to_string(place.Y));
+    Changed();
+    Commit();
+}
+
+int TEditorModel::AddLabel(const std::string& utf8Text, int x, int y, const TLabelRoom& room)
+{
+    int number = 0;
+    for (int n = 1; n <= kBriefingLabels && !number; ++n)
+        if (!FindLabel(n)) number = n;
+    if (!number) return 0;
+    const TPoint place = LabelPlaceWithin(number, x, y, room);
+    const TLabelKeys keys = LabelKeys(number);
+    Begin();
+    Doc.Set(keys.Section, keys.Text, utf8Text);
+    Doc.Set(keys.Section, keys.X, std::to_string(place.X));
+    Doc.Set(keys.Section, keys.Y, std::to_string(place.Y));
+    Changed();
+    Commit();
+    return number;
+}
+
+void TEditorModel::RemoveLabel(int number)
+{
+    if (!FindLabel(number)) return;
+    const TLabelKeys keys = LabelKeys(number);
+    Begin();
+    for (const std::string& key : {keys.Text, keys.X, keys.Y}) Doc.Remove(keys.Section, key);
+    Changed();
+    Commit();
+}
+
+// ----- test flights ------------------------------------------------------------------------------
+
+bool TEditorModel::WriteTestFlight(const std::string& utf8Path, std::optional<TPoint> from, std::string& error) const
+{
+    if (!Found.empty()) {
+        error = "the mission has problems; mend them first";
+        return false;
+    }
+    if (from && !InPlayArea(from->X, from->Y)) {
+        error = "(" + std::to_string(from->X) + ", " + std::to_string(from->Y) + ") is outside the play area";
+        return false;
+    }
+    auto record = std::make_unique<MissionRecord>(*Built);
+    if (from) {
+        record->PlayerStartX = from->X;
+        record->PlayerStartY = from->Y;
+    }
+    return WriteWhole(utf8Path, std::string(reinterpret_cast<const char*>(record.get()), sizeof(MissionRecord)), error);
 }
 
 // Closes the gap a deleted unit of the game compiler's list leaves: the units after it move down.

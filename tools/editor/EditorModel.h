@@ -11,6 +11,7 @@
 #include "Level/MissionRecord.h"
 #include "MissionBuilder.h"
 #include "ScriptDocument.h"
+#include "platform/Types.h"
 
 // Route orders as the scripts write them.
 enum TRouteOrder : int {
@@ -21,6 +22,7 @@ constexpr int kScriptRoutePoints = 8;     // SUBGOAL1 .. SUBGOAL8
 constexpr int kScriptUnits = 51;          // UNIT0 .. UNIT50 are the game compiler's; the builder goes to 255
 constexpr int kMaxUnits = 256;
 constexpr int kMapPixels = 9000;
+constexpr int kBriefingLabels = 10;       // MAP_INFO_1 of [GENERAL], LABEL2 .. LABEL10 of [LABELS]
 
 struct TRoutePoint {
     int Order = roGo;
@@ -45,8 +47,32 @@ struct TEditorItem {
     std::vector<TRoutePoint> Route;
 };
 
+// A label of the briefing picture, as the script writes it.
+struct TEditorLabel {
+    int Number = 1;               // 1 .. kBriefingLabels
+    std::string Text;             // UTF-8
+    int X = 0, Y = 0;             // the top-left of its text on the picture
+};
+
+// The script's keys of a label.
+struct TLabelKeys {
+    std::string Section, Text, X, Y;
+};
+TLabelKeys LabelKeys(int number);
+
+// Where a label may stand: the size of the part of the picture the briefing shows, and the size of
+// the label's text on it.
+struct TLabelRoom {
+    int ShownWidth = 0, ShownHeight = 0;
+    int TextWidth = 0, TextHeight = 0;
+};
+// The nearest place to (x, y) where the label's text stays on the shown picture (its top-left
+// where the text is larger) and within the builder's ranges.
+TPoint LabelPlaceWithin(int number, int x, int y, const TLabelRoom& room);
+
 struct TEditorMission {
     std::vector<TEditorItem> Items;
+    std::vector<TEditorLabel> Labels;     // the labels written, by number
     int StartX = 0, StartY = 0;
     std::string BriefingImage;
     bool UsesBuilderSections = false;   // labels, loadouts, win mode, units past 50, triggers, spawners
@@ -99,6 +125,21 @@ public:
     std::string AddTrigger(int x, int y);
     std::string AddSpawner(const std::string& keyword, int x, int y);
     void Delete(const std::vector<std::string>& sections);
+    // Briefing labels: moved (kept within the room), added at the first free number (0 when all
+    // ten are written) and removed. A label's text is set through SetValue with LabelKeys.
+    void MoveLabel(int number, int x, int y, const TLabelRoom& room);
+    int AddLabel(const std::string& utf8Text, int x, int y, const TLabelRoom& room);
+    void RemoveLabel(int number);
+    const TEditorLabel* FindLabel(int number) const;
+
+    // The mission a test flight flies: the record built now, its start moved to `from` when one is
+    // given, written to a scratch file (utf8Path); the script and its saved files are not touched.
+    // False with a message when the mission has problems or the point is outside the play area.
+    bool WriteTestFlight(const std::string& utf8Path, std::optional<TPoint> from, std::string& error) const;
+
+    // Goes up with every change of the script (undo and redo too), so views know to draw again.
+    uint64_t Revision() const { return Revisions; }
+
     // Copies of these items, moved by (dx, dy); the new sections' names.
     std::vector<std::string> Duplicate(const std::vector<std::string>& sections, int dx, int dy);
 
@@ -127,6 +168,7 @@ private:
     std::optional<long long> DiskStamp;
     bool Dirty = false;
     int Grouping = 0;
+    uint64_t Revisions = 0;
     std::vector<TScriptDocument> UndoStack, RedoStack;
 };
 

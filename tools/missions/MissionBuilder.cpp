@@ -273,10 +273,10 @@ bool BuildMissionSource(const std::string& cp932Script, const std::string& name,
     if (!general) c.Report(0, "no [GENERAL] section");
     if (!briefing) c.Report(0, "no [BRIEFING] section (the briefing picture)");
     if (!general || !briefing) return false;
-    for (const auto& key : {"START_X", "START_Y", "MAP_INFO_1_X", "MAP_INFO_1_Y"}) {
-        if (std::string(key).rfind("START", 0) == 0) c.Int(*general, key, kCoordMin, kCoordMax, 0);
-        else c.Int(*general, key, 0, 300, 0);
-    }
+    c.Int(*general, "START_X", kCoordMin, kCoordMax, 0);
+    c.Int(*general, "START_Y", kCoordMin, kCoordMax, 0);
+    c.Int(*general, "MAP_INFO_1_X", 0, kLabelXMax, 0);
+    c.Int(*general, "MAP_INFO_1_Y", 0, kFirstLabelYMax, 0);
     c.Int(*general, "DEFEND_MODE", 0, 255, 0);
     for (const char* k : {"TAMA_KAZU", "BOMB_KAZU", "ROCKET_KAZU"}) c.Int(*general, k, 0, 100000, 0);
     c.Text(*general, "MAP_INFO_1", 255, "");
@@ -325,8 +325,8 @@ bool BuildMissionSource(const std::string& cp932Script, const std::string& name,
             if (!labels->Keys.count(k)) continue;
             TMapLabel& l = record.MapLabels[i - 1];
             CopyName(l.Name, sizeof l.Name, c.Text(*labels, k, 255, "NIL"));
-            l.X = static_cast<int32_t>(c.Int(*labels, k + "_X", 0, 300, 0));
-            l.Y = static_cast<int32_t>(c.Int(*labels, k + "_Y", 0, 305, 0));
+            l.X = static_cast<int32_t>(c.Int(*labels, k + "_X", 0, kLabelXMax, 0));
+            l.Y = static_cast<int32_t>(c.Int(*labels, k + "_Y", 0, kLabelYMax, 0));
         }
     }
     if (loadout) {

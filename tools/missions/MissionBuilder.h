@@ -9,6 +9,12 @@
 
 #include "Level/MissionRecord.h"
 
+// The places the builder accepts for the briefing labels' texts (label 1 is MAP_INFO_1 of [GENERAL],
+// labels 2 to 10 are in [LABELS]); all start at 0.
+constexpr int kLabelXMax = 300;
+constexpr int kFirstLabelYMax = 300;
+constexpr int kLabelYMax = 305;
+
 struct TBuildProblem {
     int Line = 0;              // 1-based line of the script, 0 for the whole script
     std::string Reason;        // CP932
