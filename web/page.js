@@ -261,6 +261,8 @@
   }
 
   // ---- loading ---------------------------------------------------------------------------
+  // The start leaves performance marks (movrak:program when the program is compiled, movrak:main
+  // when it starts), which the web test prints.
   const parts = { program: [0, 0], data: [0, 0] };
   function progress(what, done, total) {
     parts[what] = [done, total];
@@ -290,6 +292,7 @@
       watchWrites();
     }],
     onRuntimeInitialized: () => {
+      performance.mark("movrak:main");
       // The game folder is read-only, so the program writes into the save folder.
       for (const name of FS.readdir(GAME_DIR)) {
         if (name === "." || name === "..") continue;
@@ -312,7 +315,10 @@
         .then((response) => WebAssembly.instantiateStreaming
           ? WebAssembly.instantiateStreaming(response, imports)
           : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)))
-        .then((result) => receive(result.instance, result.module))
+        .then((result) => {
+          performance.mark("movrak:program");
+          receive(result.instance, result.module);
+        })
         .catch((e) => fail("プログラムを読みこめませんでした（" + describe(e) + "）。ページを読みなおしてください。"));
       return {};
     },

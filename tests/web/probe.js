@@ -4,6 +4,7 @@
   const probe = {
     briefingAt: null,         // performance.now() when the briefing was first on screen
     gl: null,                 // the game canvas's WebGL context
+    firstPresentAt: null,     // the program's first wait for an animation frame
     passes: null,             // pass durations while measuring
     measureFrom: 0,
   };
@@ -124,16 +125,19 @@
     return box;
   };
 
-  // The briefing is the first picture with more than 16 colours. It is looked for at the end of each
-  // of the program's passes, straight from its WebGL context (reading the canvas through a 2D
-  // canvas costs hundreds of milliseconds the first time and would slow the start it times); it
-  // is on screen when the browser starts its next frame.
-  let drawnAt = null;
-  function lookAtPass() {
+  // The briefing is the first picture with more than 16 colours, and a still one: the program
+  // presents it once and then waits for events without asking for animation frames. So the
+  // picture is looked at once the program has asked for no frame for a while (reading a WebGL
+  // canvas back waits for the GPU, which would slow the very start it times), straight from its
+  // WebGL context; it was on screen when the browser started the frame after the last present.
+  // A program that never stands still is looked at after each present after a while.
+  const QUIET_MS = 200;
+  const LOOK_EVERY_PRESENT_AFTER_MS = 5000;
+  function manyColours() {
     const gl = probe.gl;
-    if (!gl || gl.isContextLost()) return;
+    if (!gl || gl.isContextLost()) return false;
     const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-    if (!w || !h) return;
+    if (!w || !h) return false;
     const bound = gl.getParameter(gl.FRAMEBUFFER_BINDING);
     const pixels = new Uint8Array(w * h * 4);
     if (bound) gl.bindFramebuffer(gl.FRAMEBUFFER, null);
@@ -141,23 +145,39 @@
     if (bound) gl.bindFramebuffer(gl.FRAMEBUFFER, bound);
     const seen = new Set();
     for (let i = 0; i < pixels.length && seen.size <= 16; i += 4) seen.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-    if (seen.size > 16) drawnAt = performance.now();
+    return seen.size > 16;
   }
 
   // A pass of the program runs from an animation frame to its next wait for one.
   const requestAnimationFrameOriginal = window.requestAnimationFrame.bind(window);
   let passStart = null;
+  let firstRequest = null, lastRequest = null, shownAt = null, drawnAt = null;
   window.requestAnimationFrame = (callback) => {
     const now = performance.now();
     if (passStart !== null && probe.passes) probe.passes.push(now - passStart);
-    if (probe.briefingAt === null && drawnAt === null) lookAtPass();
     passStart = null;
+    if (probe.briefingAt === null) {
+      if (firstRequest === null) probe.firstPresentAt = firstRequest = now;
+      lastRequest = now;
+      shownAt = null;
+      if (drawnAt === null && now - firstRequest > LOOK_EVERY_PRESENT_AFTER_MS && manyColours()) drawnAt = now;
+    }
     return requestAnimationFrameOriginal((t) => {
       passStart = performance.now();
+      if (probe.briefingAt === null && shownAt === null) shownAt = passStart;
       if (drawnAt !== null && probe.briefingAt === null) probe.briefingAt = passStart;
       callback(t);
     });
   };
+  function watchQuiet() {
+    if (probe.briefingAt !== null) return;
+    if (shownAt !== null && performance.now() - lastRequest > QUIET_MS && manyColours()) {
+      probe.briefingAt = shownAt;
+      return;
+    }
+    setTimeout(watchQuiet, 50);
+  }
+  setTimeout(watchQuiet, 50);
   probe.startPasses = () => {
     probe.passes = [];
     probe.measureFrom = performance.now();

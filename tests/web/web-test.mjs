@@ -242,7 +242,16 @@ try {
   const first = await look(page);
   check("the briefing is drawn", first.colours > 16, first.colours + " colours");
   console.log("figure: bytes sent until the briefing: " + sentUntilBriefing + " (" + (sentUntilBriefing / 1048576).toFixed(2) + " MB)");
-  console.log("figure: navigation to briefing: " + Math.round(briefingAt) + " ms (wall " + (Date.now() - started) + " ms)");
+  const steps = await page.evaluate(() => {
+    const at = (name) => (performance.getEntriesByName(name)[0] || {}).startTime;
+    const arrived = (file) => (performance.getEntriesByType("resource").find((r) => r.name.endsWith("/" + file)) || {}).responseEnd;
+    return { wasm: arrived("movrak.wasm"), data: arrived("movrak.data"), program: at("movrak:program"), main: at("movrak:main"),
+      present: window.__movrakProbe.firstPresentAt };
+  });
+  const ms = (t) => (typeof t === "number" ? Math.round(t) + " ms" : "?");
+  console.log("figure: navigation to briefing: " + Math.round(briefingAt) + " ms (wall " + (Date.now() - started) + " ms; " +
+    "movrak.wasm arrived " + ms(steps.wasm) + ", compiled " + ms(steps.program) + ", movrak.data arrived " + ms(steps.data) +
+    ", main() " + ms(steps.main) + ", first picture " + ms(steps.present) + ")");
   const geo = await canvasGeometry(page);
   check("the canvas is shown at a whole-number scale", Number.isInteger(geo.scale) && geo.scale >= 1, "scale " + geo.scale);
   const loadingHidden = await page.evaluate(() => document.getElementById("loading").hidden);
