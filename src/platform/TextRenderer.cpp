@@ -224,6 +224,7 @@ struct TTextRenderer::TImpl {
     // Fonts by face, then size.
     std::unordered_map<std::string, std::unordered_map<int, std::unique_ptr<TFont>>, TTextHash, std::equal_to<>> Fonts;
     size_t CachedLines = 0;
+    std::function<void(std::string_view)> NewLine;
 
     ~TImpl()
     {
@@ -261,12 +262,15 @@ struct TTextRenderer::TImpl {
         }
         TTextMask mask = font.RenderLine(cp932);
         ++CachedLines;
+        if (NewLine) NewLine(cp932);
         return font.Lines.emplace(std::string(cp932), std::move(mask)).first->second;
     }
 };
 
 TTextRenderer::TTextRenderer() : Impl(std::make_unique<TImpl>()) {}
 TTextRenderer::~TTextRenderer() = default;
+
+void TTextRenderer::SetNewLineHook(std::function<void(std::string_view cp932)> hook) { Impl->NewLine = std::move(hook); }
 
 void TTextRenderer::SetFontLocator(std::unique_ptr<TFontLocator> fonts)
 {

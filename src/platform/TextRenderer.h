@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
     int TextHeight(const TFontSpec& font);
     // The rendered line; the reference stays valid until the next call. A text ends at its first zero byte.
     const TTextMask& Render(const TFontSpec& font, std::string_view cp932);
+
+    // Called with each line as it is rendered anew (a line from the cache is not): a tool lists
+    // the texts a run drew. None by default.
+    void SetNewLineHook(std::function<void(std::string_view cp932)> hook);
 
     // The file that a face resolves to (throws EGameError naming the packages to install when none is found).
     std::string FontFileFor(const std::string& cp932Face);

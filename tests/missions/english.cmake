@@ -1,5 +1,6 @@
 # A recorded run under --lang en ends as it does in Japanese, and every text the player reads during
-# it (the briefing, the message line, the message boxes) is English: no Japanese character left.
+# it (the briefing, the message line, the message boxes, and every text drawn into the pictures: the
+# briefing map's labels, the HUD, the end text) is English: no Japanese character left.
 # cmake -DSIM=... -DGAME_DIR=... -DMISSION=... -DDIR=... -DDIFFICULTY=... -DSEED=... -DINPUT=... -DEXPECTED=... -P english.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${DIR}")
@@ -8,7 +9,7 @@ foreach(f img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis)
     file(CREATE_LINK "${GAME_DIR}/${f}" "${DIR}/${f}" COPY_ON_ERROR SYMBOLIC)
 endforeach()
 execute_process(COMMAND "${SIM}" "${GAME_DIR}/${MISSION}.mis" --dir "${DIR}" --difficulty ${DIFFICULTY} --seed ${SEED}
-                        --frames 15000 --input "${INPUT}" --lang en
+                        --frames 15000 --input "${INPUT}" --lang en --texts "${DIR}/texts.txt"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "movrak-sim failed (${rc}): ${err}")
@@ -52,3 +53,22 @@ if(count GREATER 0)
         expect_english("message box ${i}" "${text}")
     endforeach()
 endif()
+
+# The texts drawn: the HUD's labels and the end text among them, each English.
+file(STRINGS "${DIR}/texts.txt" drawn ENCODING UTF-8)
+foreach(want "HP: " "SCORE: " "Mission accomplished!!" "Score: ")
+    set(found FALSE)
+    foreach(text IN LISTS drawn)
+        string(FIND "${text}" "${want}" at)
+        if(at EQUAL 0)
+            set(found TRUE)
+            break()
+        endif()
+    endforeach()
+    if(NOT found)
+        message(FATAL_ERROR "no drawn text begins with '${want}':\n${drawn}")
+    endif()
+endforeach()
+foreach(text IN LISTS drawn)
+    expect_english("the drawn text" "${text}")
+endforeach()

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -39,8 +40,8 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: movrak-sim MISSION.mis [--dir DIR] [--difficulty 0|1|2] [--seed N] [--step MS] [--frames N]\n"
-    "                  [--input FILE] [--shot FRAME:FILE.png]... [--trace FILE] [--record FILE.mvr]\n"
-    "       movrak-sim --replay FILE.mvr [--dir DIR] [--frames N] [--shot ...] [--trace FILE]\n"
+    "                  [--input FILE] [--shot FRAME:FILE.png]... [--trace FILE] [--record FILE.mvr] [--texts FILE]\n"
+    "       movrak-sim --replay FILE.mvr [--dir DIR] [--frames N] [--shot ...] [--trace FILE] [--texts FILE]\n"
     "  --lang     ja|en: the language of the texts reported (messages, boxes, briefing; default ja)\n"
     "  DIR        the folder the program treats as its own (default: this tool's folder)\n"
     "  --seed     the simulated clock starts at 100000 + N ms and the generator is seeded with N\n"
@@ -51,6 +52,8 @@ const char kUsage[] =
     "             line is delivered at once\n"
     "  --shot     writes the picture presented after frame FRAME as an indexed PNG\n"
     "  --trace    writes one JSON line per frame: scene, score and every sprite\n"
+    "  --texts    writes each text drawn into the game's pictures (HUD, message line, end texts,\n"
+    "             pause mark, the briefing map's labels), once, one a line in UTF-8\n"
     "  --record   writes the run as a replay file (it plays back in the game and with --replay)\n"
     "  --replay   plays a replay file instead of MISSION and input; prints the recorded outcome\n"
     "             beside the replayed one and exits 1 when they differ\n"
@@ -74,6 +77,7 @@ struct TOptions {
     std::string Input;
     std::multimap<long, std::string> Shots;
     std::string Trace;
+    std::string Texts;
     std::string Record;
     std::string Replay;
     std::string Language = "ja";
@@ -97,6 +101,7 @@ TOptions ParseOptions(cli::TOptionParser& parser, int argc, char** argv)
         o.Shots.emplace(parser.Decimal(shot.substr(0, colon), "shot frame", 0, kMostFrames), shot.substr(colon + 1));
     });
     parser.Text("--trace", o.Trace);
+    parser.Text("--texts", o.Texts);
     parser.Text("--record", o.Record);
     parser.Text("--replay", o.Replay);
     parser.Language(o.Language);
@@ -226,8 +231,7 @@ TFileSnapshot Snapshot(const std::string& gamePath, bool settings)
 
 class TSimulation {
 public:
-    TSimulation(const TOptions& options, const cli::TSessionSettings& settings)
-        : Options(options), Session(settings)
+    TSimulation(const TOptions& options, cli::TSessionSettings settings) : Options(options), Session(WithHooks(std::move(settings)))
     {
         THeadlessBackend& backend = Session.Backend();
         for (const std::string& folder : {backend.ExeDir(), backend.UserDataDir()}) {
@@ -242,6 +246,16 @@ public:
 
 private:
     void OpenTrace(const cli::TOptionParser& parser);
+    void WriteTexts() const;
+    // --texts: the form's text renderer reports each line it renders anew.
+    cli::TSessionSettings WithHooks(cli::TSessionSettings settings)
+    {
+        if (!Options.Texts.empty())
+            settings.FormMade = [this](TMainForm& form) {
+                form.DXDraw.Text().SetNewLineHook([this](std::string_view cp932) { DrawnTexts.emplace(cp932); });
+            };
+        return settings;
+    }
     void Deliver(const TCommand& c);
     void AfterFrame(long frame);
     void WriteRecording();
@@ -254,6 +268,7 @@ private:
 
     std::string LastMessage;
     std::vector<std::pair<long, std::string>> Messages;
+    std::set<std::string> DrawnTexts;   // CP932
 };
 
 void TSimulation::Deliver(const TCommand& c)
@@ -335,8 +350,26 @@ int TSimulation::Run(const cli::TOptionParser& parser, const std::vector<TComman
         if (Session.Finished()) break;
     }
     WriteRecording();
+    WriteTexts();
     Print(Session.Outcome());
     return 0;
+}
+
+void TSimulation::WriteTexts() const
+{
+    if (Options.Texts.empty()) return;
+    std::ofstream out(PathFromUtf8(Options.Texts), std::ios::binary | std::ios::trunc);
+    for (const std::string& text : DrawnTexts) {
+        try {
+            out << Cp932ToUtf8(text) << '\n';
+        } catch (const std::exception&) {
+            out << text << '\n';   // a user mission's bytes that are no CP932, as they are
+        }
+    }
+    if (!out) {
+        std::fprintf(stderr, "movrak-sim: cannot write %s\n", Options.Texts.c_str());
+        std::exit(1);
+    }
 }
 
 // --record: the mission's recording, ended now if the mission still runs.
@@ -389,6 +422,7 @@ int TSimulation::RunReplay(const cli::TOptionParser& parser, TReplay replay)
                        std::to_string(recorded.Score) + ", \"difficulty\": " + std::to_string(recorded.Difficulty) +
                        ", \"mission\": " + cli::JsonCp932(recorded.MissionName) +
                        ", \"rules_revision\": " + std::to_string(recorded.RulesRevision) + "}";
+    WriteTexts();
     Print(replayed, json);
     if (recorded.RulesRevision != kRulesRevision)
         std::fprintf(stderr, "movrak-sim: the replay was recorded under rules revision %u, this is %u\n",

@@ -49,6 +49,7 @@ void THeadlessSession::CreateForm()
     // Start-up's own messages in the run's language too, unless the settings file names one.
     BackendDev.LocaleChoice = SessionSettings.Language;
     MainForm = std::make_unique<TMainForm>(BackendDev);
+    if (SessionSettings.FormMade) SessionSettings.FormMade(*MainForm);
     BackendDev.Attach(*MainForm);
     MainForm->Timer().SetClock(&BackendDev.ClockDev);
     MainForm->FormCreate();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ struct TSessionSettings {
     long long Seed = 0;        // as given; the clock and the generator take its low 32 bits
     uint32_t Step = 16;        // milliseconds each frame advances
     std::string Language = "ja";   // the player's language for this run (the settings file keeps its own)
+    std::function<void(TMainForm&)> FormMade;   // once the form exists, before it starts (a tool's hooks)
 };
 
 // What the player's aircraft was after the last mission frame.
