@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <functional>
 
 #include "DDUtls/DDUtls.h"
 #include "platform/ImageArchive.h"
@@ -98,6 +99,34 @@ TEST(MainStartup, MissingArchiveEndsStartUpAtThatStepAndIsLogged)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("mapimg.dat"), std::string::npos) << lines[0];
     EXPECT_TRUE(game.Backend.DisplayDev.Initialized()) << "the window still opens";
+}
+
+TEST(MainStartup, FailedStartUpIsToldOnceTheWindowShows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TGameDir&)> damage;
+        const char* named;
+    };
+    for (const Case& c : {Case{"damaged img.dat", [](const TGameDir& d) { fs::resize_file(d.File("img.dat"), 1000); }, "img.dat"},
+                          Case{"no mapimg.dat", [](const TGameDir& d) { fs::remove(d.File("mapimg.dat")); }, "mapimg.dat"}}) {
+        TGame game;
+        c.damage(game.Dir);
+        game.Start();
+        EXPECT_TRUE(game.Backend.DialogsDev.MessageBoxes.empty()) << c.what << ": nothing before the window shows";
+        game.Form->FormShown();
+        ASSERT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u) << c.what;
+        const std::string& box = game.Backend.DialogsDev.MessageBoxes[0];
+        EXPECT_NE(box.find(c.named), std::string::npos) << c.what << ": " << box;
+        ASSERT_EQ(game.ErrorLines().size(), 1u) << c.what;
+        EXPECT_NE(game.ErrorLines()[0].find(box), std::string::npos) << c.what << ": the log says the same";
+        game.Form->FormShown();
+        EXPECT_EQ(game.Backend.DialogsDev.MessageBoxes.size(), 1u) << c.what << ": told once";
+    }
+    TGame good;
+    good.Start();
+    good.Form->FormShown();
+    EXPECT_TRUE(good.Backend.DialogsDev.MessageBoxes.empty()) << "a good start-up says nothing";
 }
 
 // An archive with the named images, each w x h, with a pattern size of pw x ph (0 = none).

@@ -17,6 +17,7 @@
 #include "ObjListData/ObjListData.h"
 #include "platform/Backend.h"
 #include "platform/ImageList.h"
+#include "platform/Message.h"
 #include "SpriteClasses/MissionHost.h"
 #include "platform/SpriteEngine.h"
 
@@ -92,10 +93,12 @@ public:
     bool WideMapVisible = false;
     bool WingmanSignal = false;
     std::set<std::string, std::less<>> SpriteErrorsLogged;   // each kind of sprite error is logged once a mission
+    std::optional<TMessage> StartupFailure;   // what ended FormCreate early, until the window shows it
 
     // ---- What the program, the tools and the tests call ----
     // Start-up and shutdown (the program entry calls FormCreate after construction).
     void FormCreate();
+    void FormShown() override;      // tells the player why start-up failed, once the window shows
     void FormClose() override;
     void FormDestroy() override;
     void SetFullScreen(bool value);

@@ -153,7 +153,19 @@ void TMainForm::FormCreate()
         StartScene(scStart);
     } catch (const std::exception& e) {
         LogError(e);
+        const auto* gameError = dynamic_cast<const EGameError*>(&e);
+        StartupFailure = gameError ? gameError->Message() : TMessage(std::string(e.what()));
     }
+}
+
+// mended: a start-up that failed (a damaged or missing archive, a missing picture) only wrote
+// ERRORS.LOG, and the player saw an empty briefing with no word of why; the message is shown too.
+void TMainForm::FormShown()
+{
+    if (!StartupFailure) return;
+    const std::string message = Backend.Translation.ShownMessage(*StartupFailure);
+    StartupFailure.reset();
+    Backend.Dialogs().MessageBox(message, MainTexts().Title);
 }
 
 // mended: a picture missing from the archive made its sprite fail every time it was created (a blast

@@ -41,6 +41,8 @@ public:
         static const std::vector<TFormWindow*> none;
         return none;
     }
+    // The window is on screen and the loop is about to run: what start-up has to tell the player.
+    virtual void FormShown() {}
     // The application's handler of an error that reached the message loop (CP932 message).
     virtual void LogException(const std::string& cp932Message) { std::fprintf(stderr, "%s\n", cp932Message.c_str()); }
     // The same for an error, whose message the application may show in the player's language.

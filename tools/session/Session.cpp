@@ -58,6 +58,7 @@ void THeadlessSession::CreateForm()
     // Input files and replays hold the game's own key codes (as they are after the bindings).
     BackendDev.KeyBindings.Reset();
     BackendDev.SetActive(true);
+    MainForm->FormShown();
     BackendDev.RunFrames(1, SessionSettings.Step);   // the start scene's one frame opens the briefing
 }
 

@@ -98,6 +98,7 @@ bool THeadlessBackend::ClickMenu(const std::string& itemName)
 void THeadlessBackend::Run(TFormHost& form)
 {
     Attach(form);
+    form.FormShown();
     while (!IsTerminated && !WindowDev.CloseRequested) {
         const TFrameTimer& timer = form.Timer();
         if (!timer.Enabled() || !timer.AppActive()) break;   // nothing could ever run again

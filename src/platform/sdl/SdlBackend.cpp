@@ -37,7 +37,8 @@ std::string ProgramDir()
         dir = base;
         SDL_free(base);
     }
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    // Windows' base path ends with a backslash: no second separator after it.
+    if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
     return dir;
 }
 
@@ -474,6 +475,7 @@ void TSdlBackend::Run(TFormHost& form)
     // the form's start-up initialised the sound itself.
     if (!WavesDev.InitializeCalled()) Guarded([&] { WavesDev.Initialize(); });
     ShowWindow();
+    Guarded([&] { form.FormShown(); });
     if (Active) Guarded([&] { form.Timer().SetAppActive(true); });
     while (!IsTerminated) {
         PumpEvents(false);
