@@ -6,6 +6,9 @@
 #      Ctrl+Q quits, and no ERRORS.LOG is left
 #   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives, and a
 #      replay file recorded on Linux to the same JSON
+#   4. bad input: a mission file that is not one (movrak-sim.exe: the Linux JSON), a damaged
+#      img.dat (a message box and its ERRORS.LOG line, the game ends on Ctrl+Q), no fonts (the
+#      system's message box, then the game ends); movrak.ini stays as the good run left it
 # Everything it starts (Xvfb, the game, wineserver) it stops again by process id.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -105,4 +108,69 @@ kill -0 "$game_pid" 2>/dev/null && fail "Ctrl+Q did not end the game"
 game_pid=""
 [ -e "$game/ERRORS.LOG" ] && { cat "$game/ERRORS.LOG" >&2; fail "ERRORS.LOG was written"; }
 say "took off, flew, aborted and quit; no ERRORS.LOG"
+
+# Bad input as a player meets it; the settings the good run left must stay as they are.
+[ -e "$game/movrak.ini" ] && cp "$game/movrak.ini" "$work/settings.before"
+# A mission file that is not one: the same JSON as on Linux but for
+# where the file lies.
+python3 -c "import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(399796)))" \
+    > "$game/bad.mis"
+unplaced() { sed 's/"[^"]*bad\.mis/"bad.mis/' "$1" > "$1.unplaced" && mv "$1.unplaced" "$1"; }
+./build/game/movrak-sim "$game/bad.mis" --frames 120 > "$work/linux.json"
+(cd "$game" && wine movrak-sim.exe bad.mis --frames 120) > "$work/windows.json" || fail "movrak-sim.exe failed on a bad mission"
+unplaced "$work/linux.json"; unplaced "$work/windows.json"
+grep -q '"load_failed"' "$work/windows.json" || fail "a mission file that is not one was not refused"
+same_json || fail "a bad mission is told differently on Windows"
+say "a mission file that is not one: refused with the same message as on Linux"
+rm -f "$game/bad.mis"
+
+# Starts the game and waits for a window titled as the game; prints its id.
+start_game() {
+    (cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
+    game_pid=$!
+    for i in $(seq 1 120); do
+        w=$(xdotool search --name "モヴラク作戦" 2>/dev/null | head -1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.5
+    done
+    fail "no window titled モヴラク作戦"
+}
+# Waits until the game has ended; its exit status is not wine's to keep.
+game_ended() {
+    for i in $(seq 1 40); do kill -0 "$game_pid" 2>/dev/null || { game_pid=""; return 0; }; sleep 0.5; done
+    return 1
+}
+
+# A damaged img.dat: the window opens, a message box names the file, the log keeps the line.
+cp "$game/img.dat" "$work/img.dat"
+head -c 1000 "$work/img.dat" > "$game/img.dat"
+window=$(start_game)
+for i in $(seq 1 60); do [ -s "$game/ERRORS.LOG" ] && break; sleep 0.5; done
+logged=$(iconv -f CP932 -t UTF-8 "$game/ERRORS.LOG" 2>/dev/null) || fail "no readable ERRORS.LOG for a damaged img.dat"
+case "$logged" in *'\img.dat が途中で切れています'*) ;; *) fail "ERRORS.LOG does not name the damaged img.dat: $logged" ;; esac
+sleep 2
+import -window root -depth 8 "$work/damaged.png" 2>/dev/null || true
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key Return      # the message box's OK
+sleep 1
+xdotool key ctrl+q
+game_ended || fail "the game with a damaged img.dat did not end on Ctrl+Q"
+cp "$work/img.dat" "$game/img.dat"
+rm -f "$game/ERRORS.LOG"
+say "a damaged img.dat: told and logged, the game ends normally"
+
+# No fonts: the system's message box says what to do, and the game ends once it is answered.
+mv "$game/fonts" "$work/fonts"
+window=$(start_game)
+width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+[ "${width:-640}" -lt 600 ] || fail "no message box for missing fonts (a window $width wide)"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key Return
+game_ended || fail "the game without fonts did not end after its message box"
+mv "$work/fonts" "$game/fonts"
+say "no fonts: a message box, then the game ends"
+if [ -e "$work/settings.before" ]; then
+    cmp -s "$work/settings.before" "$game/movrak.ini" || fail "the bad starts changed movrak.ini"
+    say "movrak.ini is as the good run left it"
+fi
 say "passed"

@@ -194,6 +194,24 @@ TEST_F(IniTest, BareNamesAreTakenFromTheBaseFolder)
     EXPECT_EQ(IniReadString("movrak.ini", "missions", "2", "0"), "48213");
 }
 
+TEST(IniPaths, AFolderInTheNameIsToldApartFromABareName)
+{
+    struct Case {
+        std::string name;
+        bool linux, windows;
+    };
+    for (const Case& c : {Case{"movrak.ini", false, false}, Case{"/home/p/movrak.ini", true, true},
+                          Case{"missions/x.msr", true, true}, Case{"C:\\Games\\movrak.ini", false, true},
+                          Case{"Z:movrak.ini", false, true}, Case{"\\\\server\\share\\x.mis", false, true},
+                          Case{"Games\\x.msr", false, true},
+                          // ソ and 表 end in the byte of a backslash: still one bare name
+                          Case{Sjis(u8"ソ表.msr"), false, false},
+                          Case{Sjis(u8"C:\\ソフト\\表.msr"), false, true}}) {
+        EXPECT_EQ(NamesAFolder(c.name, false), c.linux) << c.name;
+        EXPECT_EQ(NamesAFolder(c.name, true), c.windows) << c.name;
+    }
+}
+
 TEST_F(IniTest, FailedWriteRaisesTheMessageAndKeepsTheOldFile)
 {
     const std::string path = (Dir / "no such folder" / "movrak.ini").string();

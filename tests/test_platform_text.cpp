@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/TextRenderer.h"
 #include "platform/Types.h"
@@ -87,6 +89,16 @@ TEST(FontLocators, FontsShippedBesideTheProgramComeFirstAndAMissingOneIsNamed)
         const std::string message = e.what();
         EXPECT_NE(message.find("ipam.ttf"), std::string::npos) << message;
         EXPECT_NE(message.find("fonts-ipafont-mincho"), std::string::npos) << message;
+    }
+    // A folder with Japanese in its name is named as the player sees it.
+    const fs::path japanese = exe / fs::path(u8"雲翼記 フォント");
+    fs::create_directories(japanese);
+    try {
+        TFontFolders({PathToUtf8(japanese) + "/"}).FontFileFor(Sjis(u8"ＭＳ 明朝"));
+        ADD_FAILURE() << "a missing font must be reported";
+    } catch (const EGameError& e) {
+        const std::string shown = Cp932ToUtf8(e.what());
+        EXPECT_NE(shown.find(PathToUtf8(japanese)), std::string::npos) << shown;
     }
     // The desktop takes the shipped font, and the system's for the face that was not shipped.
     TDesktopFonts desktop(exeDir);

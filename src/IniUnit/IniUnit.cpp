@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/Cp932.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
 
@@ -276,9 +277,31 @@ void SetIniBaseDir(const std::string& dir)
     if (!BaseDir().empty() && BaseDir().back() != '/') BaseDir() += '/';
 }
 
+bool NamesAFolder(std::string_view cp932Name, bool windowsPaths)
+{
+    if (cp932Name.find('/') != std::string_view::npos) return true;
+    if (!windowsPaths) return false;
+    if (cp932Name.size() >= 2 && cp932Name[1] == ':') return true;
+    for (size_t i = 0; i < cp932Name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(cp932Name[i]);
+        if (IsCp932LeadByte(c))
+            ++i;
+        else if (c == '\\')
+            return true;
+    }
+    return false;
+}
+
+// mended: on Windows a full path written with backslashes only was taken for a bare name and put
+// after the game folder, so the settings of a game in such a folder could never be written.
 std::string IniPath(const std::string& fileName)
 {
-    if (fileName.find('/') != std::string::npos) return fileName;
+#ifdef _WIN32
+    constexpr bool kWindowsPaths = true;
+#else
+    constexpr bool kWindowsPaths = false;
+#endif
+    if (NamesAFolder(fileName, kWindowsPaths)) return fileName;
     return BaseDir() + fileName;
 }
 

@@ -11,6 +11,9 @@
 // The folder that bare file names are resolved against (set once at start-up; with a trailing separator).
 void SetIniBaseDir(const std::string& dir);
 std::string IniPath(const std::string& fileName);
+// True when the CP932 name has a folder in it: a '/', or with Windows paths also a drive ("C:") or
+// a backslash that is not the second byte of a double-byte character (ソ is 83 5C).
+bool NamesAFolder(std::string_view cp932Name, bool windowsPaths);
 
 bool IniReadBool(const std::string& fileName, const std::string& section, const std::string& ident, bool def);
 std::string IniReadString(const std::string& fileName, const std::string& section, const std::string& ident,

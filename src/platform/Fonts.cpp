@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 #include "platform/Types.h"
 
 namespace fs = std::filesystem;
@@ -16,10 +17,18 @@ TFaceFont FaceFont(const std::string& cp932Face)
     return {"IPAPGothic", "ipagp.ttf", "movrak-pgothic.ttf"};
 }
 
+// Said before any font is there, so the system's own box shows it; the advice is the platform's.
 std::string MissingFontMessage(const std::string& detail)
 {
+#if defined(_WIN32)
+    return Sjis(u8"日本語フォントが見つかりません。ゲームの zip をもう一度すべて展開してください。\r\n") +
+           "No Japanese font found (" + detail + "): unpack the game's whole zip again (its fonts folder belongs beside movrak.exe)";
+#elif defined(__EMSCRIPTEN__)
+    return "No Japanese font found (" + detail + "): reload the page";
+#else
     return "No Japanese font found (" + detail +
            "): install the packages fonts-ipafont-gothic and fonts-ipafont-mincho";
+#endif
 }
 
 namespace {
@@ -65,7 +74,8 @@ std::string TFontFolders::FontFileFor(const std::string& cp932Face)
         }
     }
     std::string where;
-    for (const std::string& folder : Folders) where += (where.empty() ? " in " : ", ") + folder;
+    // The message is CP932, as every message of the game; the folders are the system's UTF-8.
+    for (const std::string& folder : Folders) where += (where.empty() ? " in " : ", ") + FileNameForGame(folder);
     throw EGameError(MissingFontMessage(std::string("wanted ") + face.FileName + where));
 }
 
