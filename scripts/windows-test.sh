@@ -6,7 +6,7 @@
 #      Ctrl+Q quits, and no ERRORS.LOG is left
 #   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives, and a
 #      replay file recorded on Linux to the same JSON
-#   4. bad input: a mission file that is not one (movrak-sim.exe: the Linux JSON), a damaged
+#   4. bad input: mission files of random bytes (movrak-sim.exe: the Linux JSON), a damaged
 #      img.dat (a message box and its ERRORS.LOG line, the game ends on Ctrl+Q), no fonts (the
 #      system's message box, then the game ends); movrak.ini stays as the good run left it
 # Everything it starts (Xvfb, the game, wineserver) it stops again by process id.
@@ -111,29 +111,37 @@ say "took off, flew, aborted and quit; no ERRORS.LOG"
 
 # Bad input as a player meets it; the settings the good run left must stay as they are.
 [ -e "$game/movrak.ini" ] && cp "$game/movrak.ini" "$work/settings.before"
-# A mission file that is not one: the same JSON as on Linux but for
-# where the file lies.
-python3 -c "import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(399796)))" \
-    > "$game/bad.mis"
+# Mission files that are not one: random bytes of a mission's size (loaded and flown, as the game
+# does) and of another size (refused): the same JSON as on Linux but for where the file lies.
 unplaced() { sed 's/"[^"]*bad\.mis/"bad.mis/' "$1" > "$1.unplaced" && mv "$1.unplaced" "$1"; }
-./build/game/movrak-sim "$game/bad.mis" --frames 120 > "$work/linux.json"
-(cd "$game" && wine movrak-sim.exe bad.mis --frames 120) > "$work/windows.json" || fail "movrak-sim.exe failed on a bad mission"
-unplaced "$work/linux.json"; unplaced "$work/windows.json"
-grep -q '"load_failed"' "$work/windows.json" || fail "a mission file that is not one was not refused"
-same_json || fail "a bad mission is told differently on Windows"
-say "a mission file that is not one: refused with the same message as on Linux"
-rm -f "$game/bad.mis"
+for size in 399796 30000; do
+    python3 -c "import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range($size)))" \
+        > "$game/bad.mis"
+    # A refused mission exits with 1 on both.
+    linux_rc=0; windows_rc=0
+    ./build/game/movrak-sim "$game/bad.mis" --frames 120 > "$work/linux.json" || linux_rc=$?
+    (cd "$game" && wine movrak-sim.exe bad.mis --frames 120) > "$work/windows.json" || windows_rc=$?
+    [ "$linux_rc" = "$windows_rc" ] || fail "movrak-sim.exe exits with $windows_rc on a bad mission, Linux with $linux_rc"
+    unplaced "$work/linux.json"; unplaced "$work/windows.json"
+    same_json || fail "a bad mission of $size bytes goes differently on Windows"
+    outcome=$(sed -n 's/.*"outcome": "\([a-z_]*\)".*/\1/p' "$work/windows.json")
+    say "a mission file of $size random bytes: $outcome, as on Linux"
+done
+[ "$outcome" = load_failed ] || fail "a file of the wrong size was not refused"
+rm -f "$game/bad.mis" "$game/ERRORS.LOG"    # the random mission's own errors
 
-# Starts the game and waits for a window titled as the game; prints its id.
+# Starts the game and waits for a window titled as the game (its id in $window). Until start-up is
+# through, the caption is the application's short title.
 start_game() {
     (cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
     game_pid=$!
+    window=""
     for i in $(seq 1 120); do
-        w=$(xdotool search --name "モヴラク作戦" 2>/dev/null | head -1) || true
-        [ -n "$w" ] && { echo "$w"; return 0; }
+        window=$(xdotool search --name "雲翼記" 2>/dev/null | head -1) || true
+        [ -n "$window" ] && return 0
         sleep 0.5
     done
-    fail "no window titled モヴラク作戦"
+    fail "no window titled 雲翼記"
 }
 # Waits until the game has ended; its exit status is not wine's to keep.
 game_ended() {
@@ -144,9 +152,9 @@ game_ended() {
 # A damaged img.dat: the window opens, a message box names the file, the log keeps the line.
 cp "$game/img.dat" "$work/img.dat"
 head -c 1000 "$work/img.dat" > "$game/img.dat"
-window=$(start_game)
+start_game
 for i in $(seq 1 60); do [ -s "$game/ERRORS.LOG" ] && break; sleep 0.5; done
-logged=$(iconv -f CP932 -t UTF-8 "$game/ERRORS.LOG" 2>/dev/null) || fail "no readable ERRORS.LOG for a damaged img.dat"
+logged=$(iconv -c -f CP932 -t UTF-8 "$game/ERRORS.LOG") || fail "no readable ERRORS.LOG for a damaged img.dat"
 case "$logged" in *'\img.dat が途中で切れています'*) ;; *) fail "ERRORS.LOG does not name the damaged img.dat: $logged" ;; esac
 sleep 2
 import -window root -depth 8 "$work/damaged.png" 2>/dev/null || true
@@ -161,10 +169,18 @@ say "a damaged img.dat: told and logged, the game ends normally"
 
 # No fonts: the system's message box says what to do, and the game ends once it is answered.
 mv "$game/fonts" "$work/fonts"
-window=$(start_game)
-width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-[ "${width:-640}" -lt 600 ] || fail "no message box for missing fonts (a window $width wide)"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+start_game
+box=""
+for i in $(seq 1 60); do
+    for w in $(xdotool search --name "雲翼記" 2>/dev/null); do
+        width=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ -n "$width" ] && [ "$width" -lt 600 ] && box=$w
+    done
+    [ -n "$box" ] && break
+    sleep 0.5
+done
+[ -n "$box" ] || fail "no message box for missing fonts"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 game_ended || fail "the game without fonts did not end after its message box"
 mv "$work/fonts" "$game/fonts"
