@@ -144,8 +144,11 @@ private:
         if (!t) return nullptr;
         std::vector<uint32_t> pixels(size_t(r.Width()) * size_t(r.Height()));
         const TPalette& pal = Images.Palette();
+        // Through the region, so a chip of the ground sheet decodes that chip alone.
+        ptrdiff_t pitch = 0;
+        const uint8_t* top = item.Picture.Region(r, pitch);
         for (int y = 0; y < r.Height(); ++y) {
-            const uint8_t* line = item.Picture.Line(r.Top + y) + r.Left;
+            const uint8_t* line = top + y * pitch;
             for (int x = 0; x < r.Width(); ++x) {
                 const uint8_t i = line[x];
                 const TPaletteEntry& e = pal.Entries[i];
@@ -168,8 +171,10 @@ private:
                 const int chip = tileMap ? tileMap[cx * 30 + cy] : 0;
                 if (chip >= map.PatternCount()) continue;
                 const TRect r = map.PatternRect(chip);
+                ptrdiff_t pitch = 0;
+                const uint8_t* top = map.Picture.Region(r, pitch);   // one chip decoded at a time
                 for (int y = 0; y < kChip / kScale; ++y) {
-                    const uint8_t* line = map.Picture.Line(r.Top + y * kScale) + r.Left;
+                    const uint8_t* line = top + y * kScale * pitch;
                     for (int x = 0; x < kChip / kScale; ++x) {
                         const TPaletteEntry& e = pal.Entries[line[x * kScale]];
                         pixels[size_t(cy * kChip / kScale + y) * kSide + size_t(cx * kChip / kScale + x)] =
