@@ -51,6 +51,7 @@ constexpr float kFontPixels = 15.0f;
 constexpr const char* kFlightFile = "test-flight.mis";
 constexpr const char* kNewLabelText = "ラベル";
 constexpr float kDragSlack = 4.0f;         // a right button that moved less than this is a click
+constexpr float kPreviewDoubleHeight = 760; // the window height a doubled briefing picture needs
 
 // The keyboard through SDL's scancodes (the SDL back end of ImGui indexes its keys by them).
 bool Pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(int(key)); }
@@ -247,7 +248,7 @@ private:
     std::unique_ptr<TBriefingPreview> Preview;
     SDL_Texture* PreviewTexture = nullptr;
     int PreviewTextureWidth = 0, PreviewTextureHeight = 0;
-    bool ShowPreview = false, PreviewFocused = false, PreviewDouble = true;
+    bool ShowPreview = false, PreviewFocused = false, PreviewDouble = true, PreviewPlaced = false;
     int PreviewLabel = 0;                        // the label chosen on the preview (0 for none)
     bool LabelDragging = false;
     TPoint LabelDragStart;                       // where the dragged label stood
@@ -704,13 +705,18 @@ void TEditorApp::PreviewWindow()
     if (!ShowPreview) return;
     if (Preview->Update(*Model, PreviewLanguage)) UploadPreview();
     const ImGuiViewport* view = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 320, view->WorkPos.y + 20), ImGuiCond_FirstUseEver);
+    if (!PreviewPlaced) {
+        // Doubled where the window has the height for it; over the map, at its top.
+        PreviewDouble = view->WorkSize.y >= kPreviewDoubleHeight;
+        PreviewPlaced = true;
+    }
+    ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 310, view->WorkPos.y + 2), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("説明図とラベル", &ShowPreview, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::End();
         return;
     }
     PreviewFocused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    ImGui::SetNextItemWidth(200);
+    ImGui::SetNextItemWidth(150);
     PictureCombo();
     ImGui::SameLine();
     ImGui::Checkbox("2 倍", &PreviewDouble);
@@ -725,17 +731,21 @@ void TEditorApp::PreviewWindow()
         if (!Preview->LabelsWritten()) ImGui::TextWrapped("ゲームのフォントが見つからないので、ラベルはエディタの文字で描いています。");
     }
     if (PreviewLabel && !Model->FindLabel(PreviewLabel)) PreviewLabel = 0;
+    // The chosen label's text and place in one line, then adding and the hint.
     if (PreviewLabel) {
         const TLabelKeys keys = LabelKeys(PreviewLabel);
-        ImGui::Text("ラベル %d  [%s] %s", PreviewLabel, keys.Section.c_str(), keys.Text.c_str());
-        ImGui::PushItemWidth(220);
-        Field("文字", keys.Section, keys.Text);
-        ImGui::PopItemWidth();
-        ImGui::PushItemWidth(80);
+        ImGui::AlignTextToFramePadding();
+        ImGui::Text("ラベル %d", PreviewLabel);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("[%s] %s", keys.Section.c_str(), keys.Text.c_str());
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(PreviewDouble ? 220.0f : 120.0f);
+        Field("##text", keys.Section, keys.Text);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(48);
         Field("X", keys.Section, keys.X, true);
         ImGui::SameLine();
+        ImGui::SetNextItemWidth(48);
         Field("Y", keys.Section, keys.Y, true);
-        ImGui::PopItemWidth();
         ImGui::SameLine();
         if (ImGui::Button("削除")) {
             Model->RemoveLabel(PreviewLabel);
@@ -745,7 +755,8 @@ void TEditorApp::PreviewWindow()
             if (label.Number == PreviewLabel && !label.Drawn)
                 ImGui::TextColored(ImVec4(1, 0.8f, 0.4f, 1), "このラベルはゲームでは表示されません (文字が NIL)。");
     } else {
-        ImGui::TextDisabled("ラベルを選ぶとここで文字と位置を直せます。");
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextDisabled("ラベルを選ぶと、ここで文字と位置を直せます。");
     }
     if (ImGui::Button("ラベルを追加")) {
         const TRect shown = Preview->Shown();
@@ -755,7 +766,10 @@ void TEditorApp::PreviewWindow()
         else Say("ラベルは 10 個までです。");
     }
     ImGui::SameLine();
-    ImGui::TextDisabled("ドラッグで移動、ダブルクリックで追加、Delete で削除、矢印キーで 1 ドット");
+    // The hint wraps at the picture's width, so the window is as wide as the picture.
+    ImGui::PushTextWrapPos(ImGui::GetCursorStartPos().x + std::max(300.0f, Preview->Shown().Width() * (PreviewDouble ? 2.0f : 1.0f)));
+    ImGui::TextDisabled("ドラッグで移動、ダブルクリックで追加、Delete で削除、矢印キーで1ドットずつ。右クリックでも追加と削除。");
+    ImGui::PopTextWrapPos();
     if (PreviewFocused && !ImGui::GetIO().WantTextInput && PreviewLabel && !LabelDragging) {
         if (Pressed(SDL_SCANCODE_DELETE)) {
             Model->RemoveLabel(PreviewLabel);
