@@ -18,8 +18,9 @@ CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData", "src/Level", "src/In
 # The messages of the platform layer: every Japanese literal of these files is shown.
 MESSAGE_FILES = ["src/platform/ImageList.cpp", "src/platform/ImageArchive.cpp", "src/platform/WaveList.cpp",
                  "src/platform/sdl/SdlWaves.cpp"]
-# There only the open dialog's texts (Shown(...)).
-CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)')]
+# There only the open dialog's texts (Shown(...)) and the editor's messages (Said(...)).
+CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)'),
+              ("tools/editor/EditorApp.cpp", r'Said\("((?:[^"\\\n]|\\.)*)"')]
 MISSIONS = ["tair", "tgnd", "1", "2", "3", "4", "5"]
 MISSION_KEYS = re.compile(r"^(MAPNAME|DESC\d*|ORDER|SITUATION|CONDITION_WIN|CONDITION_DEFEAT|AIRCRAFT|BY|"
                           r"MAP_INFO_1|LABEL\d+|MESSAGE)=(.*)$")

@@ -1,7 +1,8 @@
 #!/bin/sh
 # make windows-test: the zip as a Windows player gets it, under wine on a display of its own.
 #   1. unpack dist/movrak-windows-x64.zip into a fresh folder with Japanese characters in its name
-#   2. the game: its titled window opens, the briefing shows (more than 16 colours in the window),
+#   2. the game: under wine's English interface its window has the English title; with
+#      [OPTIONS] LANGUAGE=ja its Japanese titled window opens, the briefing shows (more than 16 colours in the window),
 #      Enter takes off, a few seconds of flight with keys held, Esc aborts (はい when asked),
 #      Ctrl+Q quits, and no ERRORS.LOG is left
 #   3. movrak-sim.exe replays three recorded runs with the JSON the Linux movrak-sim gives, and a
@@ -73,16 +74,33 @@ done
 same_json || fail "a Linux replay plays differently on Windows"
 say "movrak-sim.exe --replay: a Linux replay gives the same JSON as on Linux"
 
+# A first run takes the language of the user's Windows interface: wine's is English here (no
+# Japanese locale), and the window's title says so. [OPTIONS] LANGUAGE=ja then wins over it for
+# the flight below.
+find_window() {
+    window=""
+    for i in $(seq 1 120); do
+        window=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$window" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+(cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
+game_pid=$!
+find_window "Operation Movrak" || fail "no window titled Operation Movrak under an English Windows"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" ctrl+q
+for i in $(seq 1 40); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$game_pid" 2>/dev/null && fail "Ctrl+Q did not end the English game"
+game_pid=""
+say "an English Windows gives the English interface"
+printf '[OPTIONS]\r\nLANGUAGE=ja\r\n' >> "$game/movrak.ini"
+
 start=$(date +%s%N)
 (cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
 game_pid=$!
-window=""
-for i in $(seq 1 120); do
-    window=$(xdotool search --name "モヴラク作戦" 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    sleep 0.5
-done
-[ -n "$window" ] || fail "no window titled モヴラク作戦"
+find_window "モヴラク作戦" || fail "no window titled モヴラク作戦 with LANGUAGE=ja"
 colours=0
 for i in $(seq 1 60); do
     colours=$(import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null && identify -format '%k' "$work/shot.png" 2>/dev/null || echo 0)

@@ -190,7 +190,8 @@ void TMainForm::OpenClick()
 void TMainForm::MissionEditorClick()
 {
     const std::string program = ExeDir + "movrak-edit";
-    std::vector<std::string> arguments;
+    // The editor speaks the player's language.
+    std::vector<std::string> arguments = {"--lang", Backend.Translation.Language()};
     if (!MissionFileName.empty()) {
         std::string script = MissionFileName;
         const size_t dot = script.find_last_of('.');

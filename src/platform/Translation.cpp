@@ -89,6 +89,16 @@ std::string LocaleLanguage(std::string_view name)
     return "en";
 }
 
+std::string PreferredLanguage(const std::vector<std::string>& tags)
+{
+    for (const std::string& tag : tags) {
+        const size_t start = tag.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        return LocaleLanguage(std::string_view(tag).substr(start, tag.find_last_not_of(" \t") + 1 - start));
+    }
+    return "ja";
+}
+
 std::string EnvironmentLanguage()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Message.h"
 
@@ -64,3 +65,7 @@ std::unordered_map<std::string, std::string> CatalogueTable(const TCatalogueEntr
 std::string LocaleLanguage(std::string_view localeName);
 // The language of the process's locale environment.
 std::string EnvironmentLanguage();
+// The language a list of preferred languages asks for, best first (BCP 47 tags such as "en-US" or
+// "ja", or Windows locale names): the first that names a language decides, by LocaleLanguage;
+// none gives Japanese.
+std::string PreferredLanguage(const std::vector<std::string>& tags);

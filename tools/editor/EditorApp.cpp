@@ -36,9 +36,11 @@
 #include "MissionCheck.h"
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
+#include "platform/Message.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 #include "platform/sdl/SdlFonts.h"
+#include "platform/sdl/SdlLanguage.h"
 #include "platform/sdl/SdlSystem.h"
 
 namespace fs = std::filesystem;
@@ -196,7 +198,8 @@ private:
 
 class TEditorApp {
 public:
-    TEditorApp(const std::string& gameDir, const std::string& programDir, const std::string& file, std::string commands);
+    TEditorApp(const std::string& gameDir, const std::string& programDir, const std::string& file, std::string commands,
+               const TTranslation& language);
     ~TEditorApp();
     int Run();
 
@@ -213,6 +216,15 @@ private:
     void Open(const std::string& path);
     void Save(const std::string& path, bool confirmed = false);
     void Say(const std::string& text) { Notice = text; OpenNotice = true; }
+    // A message of the editor's in the author's language (UTF-8), its pieces filled in as they are.
+    std::string Said(const char* utf8Template, const std::vector<std::string>& pieces = {}) const
+    {
+        return FillTemplate(Cp932ToUtf8(Language.Shown(Utf8ToCp932(utf8Template))), pieces);
+    }
+    std::string SaidError(const std::exception& e) const
+    {
+        return dynamic_cast<const EGameError*>(&e) ? Cp932ToUtf8(Language.ShownError(e)) : e.what();
+    }
     void CheckNow();
     void TestFlight(std::optional<TPoint> from);
     void PictureCombo();
@@ -270,6 +282,7 @@ private:
     int DragMapX = 0, DragMapY = 0;
     std::map<std::string, std::pair<int, int>> DragStart;
     int ProblemLine = 0;
+    const TTranslation& Language;
     std::string Notice;
     bool OpenNotice = false;
     std::string PathInput;
@@ -286,8 +299,8 @@ private:
 };
 
 TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir, const std::string& file,
-                       std::string commands)
-    : GameDir(gameDir), ProgramDir(programDir), Commands(std::move(commands))
+                       std::string commands, const TTranslation& language)
+    : GameDir(gameDir), ProgramDir(programDir), Language(language), Commands(std::move(commands))
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     Window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
@@ -342,7 +355,7 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
                 !pictureNames.count(name.substr(0, name.size() - twin.size())))
                 BriefingPictures.push_back(name);
     } catch (const std::exception& e) {
-        Say(std::string("mapimg.dat: ") + Cp932ToUtf8(e.what()));
+        Say("mapimg.dat: " + SaidError(e));
     }
     LabelText.SetFontLocator(std::make_unique<TDesktopFonts>(programDir));
     Preview = std::make_unique<TBriefingPreview>(BriefingList, LabelText, [](const std::string& cp932) {
@@ -355,7 +368,7 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
     try {
         Pictures = std::make_unique<TSdlPictures>(Renderer, gameDir, TileMap.data());
     } catch (const std::exception& e) {
-        Say("img.dat: " + Cp932ToUtf8(e.what()));
+        Say("img.dat: " + SaidError(e));
     }
     for (const fs::path& p : {FromU8(gameDir) / "places.txt", FromU8(gameDir) / ".." / ".." / "data" / "map" / "places.txt"})
         if (fs::exists(p)) {
@@ -384,12 +397,12 @@ void TEditorApp::Open(const std::string& path)
 {
     std::string message;
     if (!Model->Open(path, message)) {
-        Say("開けません: " + message);
+        Say(Said("開けません: %1", {message}));
         return;
     }
     Selection.clear();
     SelectedPoint = -1;
-    if (!message.empty()) Say("ミッションファイルをスクリプトにしました。スクリプトで書けないもの:\n" + message);
+    if (!message.empty()) Say(Said("ミッションファイルをスクリプトにしました。スクリプトで書けないもの:\n%1", {message}));
     // A crash-safe copy newer than the file is offered back.
     const std::string autosave = TEditorModel::AutosavePath(Model->Path());
     std::error_code ec;
@@ -408,13 +421,12 @@ void TEditorApp::Save(const std::string& path, bool confirmed)
     }
     std::string message;
     if (!Model->Save(path, message)) {
-        Say("保存できません: " + message + "\n編集中の内容はそのまま残っています。別の場所に保存してください。");
+        Say(Said("保存できません: %1\n編集中の内容はそのまま残っています。別の場所に保存してください。", {message}));
         return;
     }
-    std::string said = message.empty() ? "保存しました: " + path : message;
+    std::string said = message.empty() ? Said("保存しました: %1", {path}) : message;
     if (Model->Mission().UsesBuilderSections)
-        said += "\n\nこのスクリプトはミッションビルダーだけが読む項目を使っています。ゲームのスクリプト読みこみはそれを"
-                "無視するので、配るときは一緒に書き出した .mis を配ってください。";
+        said += Said("\n\nこのスクリプトはミッションビルダーだけが読む項目を使っています。ゲームのスクリプト読みこみはそれを無視するので、配るときは一緒に書き出した .mis を配ってください。");
     Say(said);
     SDL_SetWindowTitle(Window, (std::string(kTitle) + " - " + Model->Path()).c_str());
 }
@@ -456,7 +468,7 @@ void TEditorApp::CheckNow()
 void TEditorApp::TestFlight(std::optional<TPoint> from)
 {
     if (!Model->Problems().empty()) {
-        Say("問題を直してから試験飛行してください。");
+        Say(Said("問題を直してから試験飛行してください。"));
         return;
     }
     char* base = SDL_GetPrefPath("movrak", "movrak-edit");
@@ -468,14 +480,14 @@ void TEditorApp::TestFlight(std::optional<TPoint> from)
     SDL_free(base);
     std::string error;
     if (!Model->WriteTestFlight(flight, from, error)) {
-        Say("試験飛行を始められません: " + error);
+        Say(Said("試験飛行を始められません: %1", {error}));
         return;
     }
     LastFlightFrom = from;
     // The game and the mission as two arguments: no shell ever sees them (".exe" is added on Windows).
     const std::string game = U8(FromU8(ProgramDir) / "movrak");
     TSdlShell shell;
-    if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(flight)})) Say("ゲームを起動できません: " + game);
+    if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(flight)})) Say(Said("ゲームを起動できません: %1", {game}));
 }
 
 void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number)
@@ -661,7 +673,7 @@ void TEditorApp::PreviewPicture()
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !under) {
         const int made = Model->AddLabel(kNewLabelText, px, py, Preview->RoomForText(kNewLabelText, PreviewLanguage));
         if (made) PreviewLabel = made;
-        else Say("ラベルは 10 個までです。");
+        else Say(Said("ラベルは 10 個までです。"));
     } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         PreviewLabel = under;
         if (const TEditorLabel* label = under ? Model->FindLabel(under) : nullptr) {
@@ -689,7 +701,7 @@ void TEditorApp::PreviewPicture()
             const int made = Model->AddLabel(kNewLabelText, LabelMenuPoint.X, LabelMenuPoint.Y,
                                              Preview->RoomForText(kNewLabelText, PreviewLanguage));
             if (made) PreviewLabel = made;
-            else Say("ラベルは 10 個までです。");
+            else Say(Said("ラベルは 10 個までです。"));
         }
         if (LabelMenuAt && ImGui::MenuItem(("ラベル " + std::to_string(LabelMenuAt) + " を削除").c_str(), "Delete")) {
             Model->RemoveLabel(LabelMenuAt);
@@ -763,7 +775,7 @@ void TEditorApp::PreviewWindow()
         const int made = Model->AddLabel(kNewLabelText, shown.Width() / 2, shown.Height() / 2,
                                          Preview->RoomForText(kNewLabelText, PreviewLanguage));
         if (made) PreviewLabel = made;
-        else Say("ラベルは 10 個までです。");
+        else Say(Said("ラベルは 10 個までです。"));
     }
     ImGui::SameLine();
     // The hint wraps at the picture's width, so the window is as wide as the picture.
@@ -999,7 +1011,7 @@ void TEditorApp::MapView()
             if (Tool == "TRIGGER") made = Model->AddTrigger(mx, my);
             else if (Tool.rfind("SPAWNER:", 0) == 0) made = Model->AddSpawner(Tool.substr(8), mx, my);
             else made = Model->AddUnit(Tool, mx, my);
-            if (made.empty()) Say("これ以上置けません (256 個まで)。");
+            if (made.empty()) Say(Said("これ以上置けません (256 個まで)。"));
             else Selection = {made};
             if (!io.KeyShift) Tool.clear();
         } else if (io.KeyCtrl && Selection.size() == 1 && Selection[0] != "GENERAL") {
@@ -1309,16 +1321,21 @@ int TEditorApp::Run()
 
 int main(int argc, char** argv)
 {
-    std::string file, dir, commands;
+    std::string file, dir, commands, language;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--do" && i + 1 < argc) commands = argv[++i];
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--do \"open P; select S; move X Y; preview; label N X Y; undo; save P; quit\"]\n");
+            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--lang ja|en] [--do \"open P; select S; move X Y; preview; label N X Y; undo; save P; quit\"]\n");
             return 0;
+        } else if (a == "--lang" && i + 1 < argc) {
+            language = argv[++i];
         } else file = a;
     }
+    // The game hands on its own language; started alone, the editor takes the desktop's.
+    TTranslation shown;
+    shown.SetLanguage(language == "ja" || language == "en" ? language : DesktopLanguage());
     char* base = SDL_GetBasePath();
     const std::string programDir = base ? base : "./";
     SDL_free(base);
@@ -1326,11 +1343,13 @@ int main(int argc, char** argv)
     if (dir.empty()) dir = GameFolder(programDir);
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     try {
-        TEditorApp app(dir, programDir, file, commands);
+        TEditorApp app(dir, programDir, file, commands, shown);
         return app.Run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "movrak-edit: %s\n", e.what());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, e.what(), nullptr);
+        // The game's own errors are CP932 (and in the author's language); SDL's are UTF-8.
+        const std::string said = dynamic_cast<const EGameError*>(&e) ? Cp932ToUtf8(shown.ShownError(e)) : e.what();
+        std::fprintf(stderr, "movrak-edit: %s\n", said.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, said.c_str(), nullptr);
         return 1;
     }
 }

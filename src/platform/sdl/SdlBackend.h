@@ -12,6 +12,7 @@
 #include "SdlDisplay.h"
 #include "SdlGui.h"
 #include "SdlInput.h"
+#include "SdlLanguage.h"
 #include "SdlSystem.h"
 #include "SdlVideo.h"
 #include "SdlWaves.h"
@@ -35,7 +36,7 @@ public:
     TShell& Shell() override { return ShellDev; }
     TDialogs& Dialogs() override { return DialogsDev; }
     const TRawInput& RawInput() override;
-    std::string SystemLanguage() const override { return EnvironmentLanguage(); }
+    std::string SystemLanguage() const override { return DesktopLanguage(); }
     void ClearJoystickButtons() override;
     std::string ExeDir() override;
     std::string UserDataDir() override;
