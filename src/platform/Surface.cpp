@@ -66,8 +66,8 @@ void CopyKeyed(uint8_t* dst, const uint8_t* src, int n, uint8_t key)
 
 namespace {
 
-// Decoded tiles kept per stored picture: enough for two screens of ground chips.
-constexpr size_t kTileCacheBytes = size_t(2) << 20;
+// Decoded tiles kept per stored picture: a screen of ground chips needs at most 3 x 4 of them.
+constexpr size_t kTileCacheBytes = size_t(1) << 20;
 constexpr size_t kMinCachedTiles = 16;
 
 }  // namespace
