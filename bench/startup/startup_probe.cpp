@@ -1,7 +1,9 @@
 /* Start-up probe: launches a command and reads its own window's pixels every few milliseconds
  * until the window shows more than 16 colours; prints the milliseconds from the launch.
  *
- *   startup-probe [--timeout MS] [--interval MS] COMMAND [ARGS...]
+ *   startup-probe [--timeout MS] [--interval MS] [--trace 1] COMMAND [ARGS...]
+ *
+ * --trace 1 also prints, to stderr, each time the window's colour count changes.
  *
  * The window is the first mapped top-level window whose _NET_WM_PID is the child's (or, for
  * programs that do not set it, the first new mapped top-level window). Its pixels are read with
@@ -77,15 +79,17 @@ static int Colours(Display *d, Window w)
 int main(int argc, char **argv)
 {
     double timeoutMs = 10000, intervalMs = 2;
+    int trace = 0, lastColours = -1;
     int first = 1;
     while (first + 1 < argc && strncmp(argv[first], "--", 2) == 0) {
         if (strcmp(argv[first], "--timeout") == 0) timeoutMs = atof(argv[first + 1]);
         else if (strcmp(argv[first], "--interval") == 0) intervalMs = atof(argv[first + 1]);
+        else if (strcmp(argv[first], "--trace") == 0) trace = atoi(argv[first + 1]);
         else break;
         first += 2;
     }
     if (first >= argc) {
-        fprintf(stderr, "usage: %s [--timeout MS] [--interval MS] COMMAND [ARGS...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--timeout MS] [--interval MS] [--trace 1] COMMAND [ARGS...]\n", argv[0]);
         return 2;
     }
     Display *d = XOpenDisplay(NULL);
@@ -133,7 +137,11 @@ int main(int argc, char **argv)
                 XWindowAttributes a;
                 if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
                 if (mapped < 0) mapped = NowMs() - start;
-                if (Colours(d, kids[i]) >= kEnoughColours) shown = NowMs() - start;
+                const int colours = Colours(d, kids[i]);
+                if (trace && colours != lastColours)
+                    fprintf(stderr, "startup-probe: %.1f ms: %d colours\n", NowMs() - start, colours);
+                lastColours = colours;
+                if (colours >= kEnoughColours) shown = NowMs() - start;
             }
             if (kids) XFree(kids);
         }

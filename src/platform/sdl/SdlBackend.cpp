@@ -78,6 +78,11 @@ TSdlBackend::TSdlBackend()
     WindowDev.SetClientSize(VideoDev.ScaledClientWidth(), VideoDev.ScaledClientHeight());
     SDL_SetWindowPosition(WindowDev.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     DisplayDev.SetGui(&GuiDev);
+    // A frame that opens or fills the panel or the menu (the start scene opening the briefing)
+    // shows them in its own picture, not one frame later.
+    DisplayDev.SetBeforePresent([this] {
+        if (Form && !InModal() && !(WidgetState() == BuiltFor)) BuildWidgets(nullptr, nullptr);
+    });
     GuiDev.SetTranslation(&Translation);
     DialogsDev.SetLanguage(&Translation);
     // Text input (and with it an input method) only while a box with a text field is open, so an
@@ -91,6 +96,7 @@ TSdlBackend::TSdlBackend()
 
 TSdlBackend::~TSdlBackend()
 {
+    DisplayDev.SetBeforePresent(nullptr);
     DisplayDev.SetGui(nullptr);
 }
 
@@ -374,10 +380,20 @@ void TSdlBackend::HandlePadButton(int button, bool down, bool modal)
     }
 }
 
+TSdlBackend::TWidgetState TSdlBackend::WidgetState() const
+{
+    if (!Form) return {};
+    const TPanelModel& panel = Form->Panel();
+    return TWidgetState{panel.Visible, Form->Menu().Visible, panel.MissionMemoVersion, panel.PaintBoxVersion};
+}
+
 void TSdlBackend::BuildWidgets(const std::function<bool()>* drawBox, bool* boxOpen)
 {
     VideoDev.SetMenuWanted(Form && Form->Menu().Visible);
-    if (Form) GuiDev.NoteModelTexts(Form->Menu(), Form->Panel());
+    if (Form) {
+        GuiDev.NoteModelTexts(Form->Menu(), Form->Panel());
+        BuiltFor = WidgetState();
+    }
     // A frame that met new glyphs is built once more with them (a box's is not: its texts are
     // noted before it opens), so no picture shows a missing glyph.
     for (int build = 0; build < 2; ++build) {
@@ -501,7 +517,11 @@ void TSdlBackend::Run(TFormHost& form)
         // or an event comes. mended: an unchanged picture is not presented again and again, and
         // nothing spins while waiting.
         bool shown = false;
-        if (!WindowDev.Minimized()) shown = DisplayDev.PresentAgain();
+        // Before the first game frame (due within one slice) there is nothing to show but an empty
+        // window: the first picture is that frame's.
+        const bool firstFrameComing =
+            form.Timer().Enabled() && form.Timer().AppActive() && form.Timer().Frames() == 0;
+        if (!WindowDev.Minimized() && !firstFrameComing) shown = DisplayDev.PresentAgain();
         uint32_t wait = shown ? kSettleWaitMs : kIdleWaitMs;
         if (form.Timer().Enabled() && form.Timer().AppActive() && !MenuWasOpen)
             wait = std::min(wait, form.Timer().TimeToNext(SDL_GetTicks()));

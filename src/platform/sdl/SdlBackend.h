@@ -115,6 +115,16 @@ private:
     bool Active = false;
     bool CloseMenus = false;
     bool MenuWasOpen = false;
+    // What of the panel and the menu the widgets were last built for.
+    struct TWidgetState {
+        bool Panel = false;
+        bool Menu = false;
+        int Memo = 0;
+        int Picture = 0;
+        bool operator==(const TWidgetState&) const = default;
+    };
+    TWidgetState WidgetState() const;
+    TWidgetState BuiltFor;
     int FittingScale() const;
     bool AppliedOnce = false;
     bool VSyncOn = true;

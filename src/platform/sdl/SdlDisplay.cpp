@@ -27,5 +27,6 @@ bool TSdlDisplay::PresentAgain()
 
 bool TSdlDisplay::PresentWidgets()
 {
+    if (BeforePresent) BeforePresent();
     return Video.Present(Gui ? Gui->DrawDataFor(Video.TargetHeight()) : nullptr);
 }

@@ -1,6 +1,8 @@
 // The drawing surface of the SDL back end.
 #pragma once
 
+#include <functional>
+
 #include "platform/Display.h"
 
 class TSdlVideo;
@@ -14,6 +16,8 @@ public:
     explicit TSdlDisplay(TSdlVideo& video) : Video(video) {}
     // The widgets drawn over every picture (set once they exist).
     void SetGui(TSdlGui* gui) { Gui = gui; }
+    // Called before each present, so widgets a frame has just shown or hidden are in its picture.
+    void SetBeforePresent(std::function<void()> hook) { BeforePresent = std::move(hook); }
 
     // Shows the front page again through the current palette.
     void UpdatePalette() override;
@@ -31,4 +35,5 @@ private:
 
     TSdlVideo& Video;
     TSdlGui* Gui = nullptr;
+    std::function<void()> BeforePresent;
 };

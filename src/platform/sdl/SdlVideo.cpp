@@ -212,6 +212,11 @@ uint64_t DigestOf(const ImDrawData* widgets)
 
 bool TSdlVideo::Present(ImDrawData* widgets)
 {
+    // Nobody can see a hidden window: its first picture is drawn once it shows.
+    if (!Win.Shown()) {
+        Stale = true;
+        return false;
+    }
     EnsureTarget();
     const uint64_t digest = DigestOf(widgets);
     if (!Stale && !PageChanged && digest == ShownWidgets) return false;
