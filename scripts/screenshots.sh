@@ -35,14 +35,15 @@ done
 printf '[OPTIONS]\r\nLANGUAGE=%s\r\nWINDOW_SCALE=1\r\nFULLSCREEN_MISSIONS=0\r\nMUSIC=0\r\n' "$lang" > "$work/movrak.ini"
 printf '2026/12/01 21:04:33,TAIR.MIS,1530\r\n2026/12/02 20:11:09,1.MIS,11250\r\n2026/12/03 22:40:51,TGND.MIS,7420\r\n' \
     > "$work/scores.log"
-# Two replays for the replay window: a won training and an aborted mission 1.
+# Two replays for the replay window: an aborted mission 1 and a won training.
 mkdir -p "$work/replays" "$work/sim"
 for f in img.dat mapimg.dat tair.mis 1.mis; do ln -s "$game/$f" "$work/sim/$f"; done
-"$game/movrak-sim" "$game/tair.mis" --dir "$work/sim" --difficulty 0 --seed 1 \
-    --input "$root/tests/missions/tair_d0.input" --record "$work/replays/2026-12-01_2104_TAIR.mvr" >/dev/null
 printf '300 down 27\n301 up 27\n' > "$work/abort.input"
 "$game/movrak-sim" "$game/1.mis" --dir "$work/sim" --difficulty 1 --seed 2 \
     --input "$work/abort.input" --frames 400 --record "$work/replays/2026-12-02_2011_1.mvr" >/dev/null
+sleep 1   # the newer file: first in the window
+"$game/movrak-sim" "$game/tair.mis" --dir "$work/sim" --difficulty 0 --seed 1 \
+    --input "$root/tests/missions/tair_d0.input" --record "$work/replays/2026-12-01_2104_TAIR.mvr" >/dev/null
 
 n=${SHOTS_DISPLAY:-95}
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
@@ -75,10 +76,12 @@ title() { i=$1; set -- $titles; eval "x=\${$i}"; click "$x" 10; away; }
 
 away
 shot briefing
-xdotool mousemove --window "$window" 400 465; shot hint 1.2; away
+# Two moves: the first only enters the window.
+xdotool mousemove --window "$window" 400 482; sleep 0.2; xdotool mousemove --window "$window" 404 483; shot hint 1; away
 key F10; shot menu-game
 key Escape; title 2; shot menu-options
-key Down Down Right; shot menu-difficulty
+# The keyboard's place starts on a menu's first item: one Down is the second.
+key Down Right; shot menu-difficulty
 key Escape Escape; title 3; shot menu-web
 key Down Return; shot message-box 1
 key Return; title 4; shot menu-help
@@ -100,6 +103,12 @@ key Escape
 title 1; key Up Up Up Up Up Up Return; shot open-dialog
 key Escape
 
+# The won replay (the newest) played in the window until its end text, back to the briefing.
+title 1; key Up Up Return
+click 71 375; away
+sleep 18; shot success 0.1
+sleep 7
+
 # A mission (the training dogfight) in flight, paused, asked about aborting, and its end.
 key Return; sleep 1
 xdotool keydown Up; sleep 1.5; xdotool keyup Up
@@ -108,10 +117,7 @@ key p; shot pause
 key p
 key Escape; shot question
 key Return; shot failure 1.5
-# A won replay at the recorded speed until its end text.
 sleep 6
-title 1; key Up Up Return
-key Return; sleep 17.5; shot success 0.1
 
 key ctrl+q
 for i in $(seq 1 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.25; done
