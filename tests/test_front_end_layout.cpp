@@ -417,6 +417,42 @@ TEST(FrontEndTexts, EverythingTheFrontEndShowsInEnglishIsEnglish)
     EXPECT_EQ(glyphs, "") << "Japanese glyphs asked for in English";
 }
 
+// A change of language in the options window shows in the very next pass of the window's front
+// end: the menu bar's labels, the panel's buttons, the open window's title and controls.
+TEST(FrontEndLanguage, ASwitchShowsInTheNextPassOfTheMenusPanelAndWindow)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TFrontEnd f("ja");
+    f.Form.OpenOptionsWindow();
+    f.Pump();
+    TSdlGui& gui = f.Backend.Gui();
+    const TMenuItem& game = *f.Form.MainMenu1.FindItem("MenuFile");
+    const TButtonModel& takeOff = f.Form.PanelModel.SpeedButton1;
+    const struct {
+        const char* Language;
+        int Index;
+        std::string Menu, Button, Window, Heading;
+    } steps[] = {
+        {"ja", 0, U8(u8"ゲーム##MenuFile"), U8(u8"作戦発動"), U8(u8"設定##Options"), U8(u8"画面")},
+        {"en", 1, "Game##MenuFile", "Take off", "Settings##Options", "Screen"},
+        {"ja", 0, U8(u8"ゲーム##MenuFile"), U8(u8"作戦発動"), U8(u8"設定##Options"), U8(u8"画面")},
+    };
+    for (const auto& s : steps) {
+        f.Form.OptionsWindow.Choose("Language", s.Index);
+        ASSERT_EQ(f.Form.Options.Language, s.Language);
+        f.Pump(1);
+        ASSERT_NE(gui.DrawnMenuLabel(game), nullptr);
+        EXPECT_EQ(*gui.DrawnMenuLabel(game), s.Menu) << s.Language;
+        ASSERT_NE(gui.DrawnText(&takeOff.Caption), nullptr);
+        EXPECT_EQ(*gui.DrawnText(&takeOff.Caption), s.Button) << s.Language;
+        EXPECT_NE(ShownWindow(s.Window), nullptr) << s.Window;
+        const TControl* heading = f.Form.OptionsWindow.Find("Screen");
+        ASSERT_NE(gui.DrawnText(&heading->Caption), nullptr);
+        EXPECT_EQ(*gui.DrawnText(&heading->Caption), s.Heading) << s.Language;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FrontEndLayout, testing::Values("ja", "en"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 

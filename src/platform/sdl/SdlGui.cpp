@@ -463,6 +463,18 @@ const TSdlGui::TMenuLabel& TSdlGui::LabelOf(const TMenuItem& item)
     return label;
 }
 
+const std::string* TSdlGui::DrawnMenuLabel(const TMenuItem& item) const
+{
+    const auto it = MenuLabels.find(&item);
+    return it == MenuLabels.end() ? nullptr : &it->second.Label;
+}
+
+const std::string* TSdlGui::DrawnText(const void* owner) const
+{
+    const auto it = Texts.find(owner);
+    return it == Texts.end() ? nullptr : &it->second.Utf8;
+}
+
 void TSdlGui::MenuOpened(TMenuItem& item)
 {
     OpenMenus.push_back(&item);

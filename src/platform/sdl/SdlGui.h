@@ -127,6 +127,10 @@ public:
         std::vector<float> Columns;
     };
     const TDrawnControl* DrawnControl(const TControl& control) const;
+    // The UTF-8 label a menu item was last drawn with, and a text last drawn for its owner (a
+    // panel button's caption, a control's): null before they were drawn. Nothing is converted.
+    const std::string* DrawnMenuLabel(const TMenuItem& item) const;
+    const std::string* DrawnText(const void* owner) const;
 
 private:
     const TTranslation* Translation = nullptr;
