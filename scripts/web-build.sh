@@ -47,9 +47,17 @@ say "data"
 STAGE="$WEB_BUILD/stage"
 rm -rf "$STAGE" "$OUT.part"
 mkdir -p "$STAGE/fonts" "$OUT.part/licences"
-for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr; do
+for f in mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr; do
     cp "$HOST/game/$f" "$STAGE/"
 done
+# The ground sheet's tiles stored rather than deflated one by one: brotli then sends the sheet
+# at a third of the size. The native reader must list the copy as it lists the original.
+/usr/bin/python3 scripts/web-images.py "$HOST/game/img.dat" "$STAGE/img.dat"
+if ! "$HOST/game/movrak-img" list "$HOST/game/img.dat" > "$WEB_BUILD/img-list.txt" ||
+   ! "$HOST/game/movrak-img" list "$STAGE/img.dat" | cmp -s - "$WEB_BUILD/img-list.txt"; then
+    say "the page's copy of img.dat does not read as the original"
+    exit 1
+fi
 cp "$WEB_BUILD/fonts/movrak-pgothic.ttf" "$WEB_BUILD/fonts/movrak-mincho.ttf" "$STAGE/fonts/"
 # The game folder of the page is /movrak/ in the program's file system. The packager runs in the
 # output folder, so no path of this machine goes into movrak-data.js.
@@ -74,7 +82,9 @@ from concurrent.futures import ThreadPoolExecutor
 import brotli
 def squeeze(name):
     data = open(name, "rb").read()
-    open(name + ".br", "wb").write(brotli.compress(data, quality=11, lgwin=24))
+    # The best brotli takes a minute for the data's 20 MB; one step down takes seconds for 10 % more.
+    quality = 11 if len(data) < (4 << 20) else 9
+    open(name + ".br", "wb").write(brotli.compress(data, quality=quality, lgwin=24))
 with ThreadPoolExecutor() as pool:
     list(pool.map(squeeze, sys.argv[1:]))
 PY
