@@ -98,5 +98,7 @@ TEST(EditorBriefingPreview, FollowsEditsAndSaysWhenThePictureIsMissing)
     EXPECT_EQ(preview.Missing(), "no_such_picture");
     EXPECT_EQ(preview.Shown().Width(), 0);
     EXPECT_EQ(preview.LabelAt(before.Left + 1, before.Top + 1), 1) << "the labels stay where they are written";
-    if (!preview.LabelsWritten()) EXPECT_GT(measured, 0) << "without the game's font the labels are measured by the window";
+    if (!preview.LabelsWritten()) {
+        EXPECT_GT(measured, 0) << "without the game's font the labels are measured by the window";
+    }
 }

@@ -220,10 +220,12 @@ TEST(EditorModel, ALabelStaysOnThePictureAndWithinTheBuildersRanges)
         {1, 10, 400, {300, 305, 40, 2}, 10, kFirstLabelYMax},   // label 1's range is the builder's
         {2, 10, 400, {300, 305, 40, 0}, 10, kLabelYMax},
         {2, 400, 10, {320, 305, 0, 0}, kLabelXMax, 10},
+        {3, 290, 250, {0, 0, 40, 12}, 290, 250},         // no picture: the numbers stand
+        {3, 900, -9, {0, 0, 40, 12}, kLabelXMax, 0},
     };
     for (const TCase& c : cases) {
         TEditorModel model(Context());
-        for (int n = 1; n <= c.Number; ++n) ASSERT_EQ(model.AddLabel("L" + std::to_string(n), 1, 1, c.Room), n);
+        for (int n = 1; n <= c.Number; ++n) ASSERT_EQ(model.AddLabel(std::to_string(n) + "L", 1, 1, c.Room), n);
         model.MoveLabel(c.Number, c.X, c.Y, c.Room);
         ASSERT_TRUE(model.FindLabel(c.Number));
         EXPECT_EQ(model.FindLabel(c.Number)->X, c.WantX) << c.Number << " " << c.X << "," << c.Y;

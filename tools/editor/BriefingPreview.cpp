@@ -31,6 +31,7 @@ bool TBriefingPreview::Update(const TEditorModel& model, const TTranslation& lan
     PaintedRevision = model.Revision();
     PaintedLanguage = language.Language();
     PaintedGeneration = language.Generation();
+    ++PaintCount;
 
     const std::string name = Utf8ToCp932(model.Mission().BriefingImage);
     MissingPicture.clear();

@@ -29,6 +29,8 @@ public:
 
     // Paints again when the script, the picture or the language changed; true when it did.
     bool Update(const TEditorModel& model, const TTranslation& language);
+    // How many times it has painted, so a texture made of the picture knows when it is old.
+    uint64_t Paints() const { return PaintCount; }
 
     const TSurface& Picture() const { return Painted; }
     const TPalette& Palette() const { return Pictures.Palette(); }
@@ -58,4 +60,5 @@ private:
     uint64_t PaintedRevision = ~uint64_t{0};
     std::string PaintedLanguage;
     uint32_t PaintedGeneration = 0;
+    uint64_t PaintCount = 0;
 };

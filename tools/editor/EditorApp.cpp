@@ -232,7 +232,7 @@ private:
     void PreviewPicture();
     void UploadPreview();
     void DragLabel(int number, int x, int y);
-    void MapMenu(int mx, int my);
+    void MapMenu();
     void Autosave();
     bool Pointed(const std::string& section) const
     {
@@ -260,6 +260,7 @@ private:
     std::unique_ptr<TBriefingPreview> Preview;
     SDL_Texture* PreviewTexture = nullptr;
     int PreviewTextureWidth = 0, PreviewTextureHeight = 0;
+    uint64_t UploadedPaint = 0;                  // the preview's painting the texture shows
     bool ShowPreview = false, PreviewFocused = false, PreviewDouble = true, PreviewPlaced = false;
     int PreviewLabel = 0;                        // the label chosen on the preview (0 for none)
     bool LabelDragging = false;
@@ -609,6 +610,7 @@ void TEditorApp::PictureCombo()
 // The preview's picture as a texture: the part the briefing shows, in the archive's colours.
 void TEditorApp::UploadPreview()
 {
+    UploadedPaint = Preview->Paints();
     const TSurface& picture = Preview->Picture();
     const TRect shown = Preview->Shown();
     if (shown.Width() <= 0 || shown.Height() <= 0) return;
@@ -715,7 +717,8 @@ void TEditorApp::PreviewWindow()
 {
     PreviewFocused = false;
     if (!ShowPreview) return;
-    if (Preview->Update(*Model, PreviewLanguage)) UploadPreview();
+    Preview->Update(*Model, PreviewLanguage);
+    if (Preview->Paints() != UploadedPaint) UploadPreview();
     const ImGuiViewport* view = ImGui::GetMainViewport();
     if (!PreviewPlaced) {
         // Doubled where the window has the height for it; over the map, at its top.
@@ -998,7 +1001,7 @@ void TEditorApp::MapView()
         MapMenuPoint = {mx, my};
         ImGui::OpenPopup("mapmenu");
     }
-    MapMenu(mx, my);
+    MapMenu();
     if (PickingFlight && Pressed(SDL_SCANCODE_ESCAPE)) PickingFlight = false;
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && PickingFlight) {
         if (InPlayArea(mx, my)) {
@@ -1060,7 +1063,7 @@ void TEditorApp::MapView()
 }
 
 // The map's context menu: a test flight from the clicked point, or the mission's start moved there.
-void TEditorApp::MapMenu(int, int)
+void TEditorApp::MapMenu()
 {
     if (!ImGui::BeginPopup("mapmenu")) return;
     const TPoint at = MapMenuPoint;
@@ -1068,11 +1071,7 @@ void TEditorApp::MapMenu(int, int)
     ImGui::Separator();
     const bool inside = InPlayArea(at.X, at.Y);
     if (ImGui::MenuItem("ここから試験飛行", nullptr, false, inside && Model->Problems().empty())) TestFlight(at);
-    if (ImGui::MenuItem("出撃地点をここへ移す", nullptr, false, inside)) {
-        Model->Begin();
-        Model->MoveItem("GENERAL", at.X, at.Y);
-        Model->Commit();
-    }
+    if (ImGui::MenuItem("出撃地点をここへ移す", nullptr, false, inside)) Model->MoveItem("GENERAL", at.X, at.Y);
     if (!inside) ImGui::TextDisabled("飛行範囲の外です");
     ImGui::EndPopup();
 }

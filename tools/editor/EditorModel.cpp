@@ -487,8 +487,11 @@ TLabelKeys LabelKeys(int number)
 
 TPoint LabelPlaceWithin(int number, int x, int y, const TLabelRoom& room)
 {
-    const int right = std::min(std::max(room.ShownWidth - room.TextWidth, 0), kLabelXMax);
-    const int bottom = std::min(std::max(room.ShownHeight - room.TextHeight, 0), number == 1 ? kFirstLabelYMax : kLabelYMax);
+    // Without a picture (its name not found) only the builder's ranges hold.
+    const bool picture = room.ShownWidth > 0 && room.ShownHeight > 0;
+    const int yMax = number == 1 ? kFirstLabelYMax : kLabelYMax;
+    const int right = picture ? std::min(std::max(room.ShownWidth - room.TextWidth, 0), kLabelXMax) : kLabelXMax;
+    const int bottom = picture ? std::min(std::max(room.ShownHeight - room.TextHeight, 0), yMax) : yMax;
     return {std::clamp(x, 0, right), std::clamp(y, 0, bottom)};
 }
 

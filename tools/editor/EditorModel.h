@@ -67,7 +67,7 @@ struct TLabelRoom {
     int TextWidth = 0, TextHeight = 0;
 };
 // The nearest place to (x, y) where the label's text stays on the shown picture (its top-left
-// where the text is larger) and within the builder's ranges.
+// where the text is larger) and within the builder's ranges (those alone without a picture).
 TPoint LabelPlaceWithin(int number, int x, int y, const TLabelRoom& room);
 
 struct TEditorMission {
