@@ -391,6 +391,17 @@ try {
   }
   await page.close();
 
+  // ---- the first visit's language: the browser's first preferred one -------------------------
+  for (const [languages, want] of [[["de-DE", "ja"], "Operation Movrak"], [["ja-JP", "en-US"], "モヴラク作戦"]]) {
+    const p = await openPage("Object.defineProperty(navigator, 'languages', { get() { return " + JSON.stringify(languages) +
+      "; } }); Object.defineProperty(navigator, 'language', { get() { return " + JSON.stringify(languages[0]) + "; } });");
+    await p.goto(url);
+    await waitBriefing(p);
+    const title = await p.evaluate(() => document.title);
+    check("a browser preferring " + languages.join(", ") + " gets the window title " + want, title.includes(want), title);
+    await p.close();
+  }
+
   // ---- browsers without IndexedDB or WebAssembly ---------------------------------------------
   const noStore = await openPage("Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });");
   await noStore.goto(url);
