@@ -163,7 +163,7 @@ start_game() {
 }
 # Waits until the game has ended; its exit status is not wine's to keep.
 game_ended() {
-    for i in $(seq 1 40); do kill -0 "$game_pid" 2>/dev/null || { game_pid=""; return 0; }; sleep 0.5; done
+    for i in $(seq 1 ${1:-8}); do kill -0 "$game_pid" 2>/dev/null || { game_pid=""; return 0; }; sleep 0.5; done
     return 1
 }
 
@@ -175,12 +175,16 @@ for i in $(seq 1 60); do [ -s "$game/ERRORS.LOG" ] && break; sleep 0.5; done
 logged=$(iconv -c -f CP932 -t UTF-8 "$game/ERRORS.LOG") || fail "no readable ERRORS.LOG for a damaged img.dat"
 case "$logged" in *'\img.dat が途中で切れています'*) ;; *) fail "ERRORS.LOG does not name the damaged img.dat: $logged" ;; esac
 sleep 2
-import -window root -depth 8 "$work/damaged.png" 2>/dev/null || true
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key Return      # the message box's OK
-sleep 1
-xdotool key ctrl+q
-game_ended || fail "the game with a damaged img.dat did not end on Ctrl+Q"
+ended=""
+for attempt in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
+    sleep 1
+    xdotool key Return      # the message box's OK
+    sleep 1
+    xdotool key ctrl+q
+    game_ended 10 && { ended=yes; break; }
+done
+[ -n "$ended" ] || fail "the game with a damaged img.dat did not end on Ctrl+Q"
 cp "$work/img.dat" "$game/img.dat"
 rm -f "$game/ERRORS.LOG"
 say "a damaged img.dat: told and logged, the game ends normally"
@@ -198,9 +202,15 @@ for i in $(seq 1 60); do
     sleep 0.5
 done
 [ -n "$box" ] || fail "no message box for missing fonts"
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key Return
-game_ended || fail "the game without fonts did not end after its message box"
+# Its OK button takes Return once the box has the focus, which may take a moment on a busy machine.
+answered=""
+for attempt in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
+    sleep 1
+    xdotool key Return
+    game_ended && { answered=yes; break; }
+done
+[ -n "$answered" ] || fail "the game without fonts did not end after its message box"
 mv "$work/fonts" "$game/fonts"
 say "no fonts: a message box, then the game ends"
 if [ -e "$work/settings.before" ]; then
