@@ -273,6 +273,27 @@
       "を読みこみ中… " + mb(d) + " / " + mb(t) + " MB";
   }
 
+  // The sound's AudioContext takes a good tenth of a second to make; made here, while the data
+  // may still be on its way, rather than when the program opens its sound device. SDL uses the
+  // context it finds in Module.SDL2; since it then leaves the resuming to whoever made it, the page
+  // resumes it at the first key, click or touch, as SDL does with its own.
+  function startSound() {
+    try {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context || (Module.SDL2 && Module.SDL2.audioContext)) return;
+      const audio = new Context();
+      Module.SDL2 = Object.assign(Module.SDL2 || {}, { audioContext: audio });
+      const gestures = ["keydown", "mousedown", "touchstart"];
+      const resume = () => {
+        if (audio.state === "suspended") audio.resume();
+        for (const type of gestures) document.removeEventListener(type, resume, true);
+      };
+      for (const type of gestures) document.addEventListener(type, resume, true);
+    } catch (e) {
+      // the program tries again itself when it opens its sound device
+    }
+  }
+
   window.Module = {
     canvas: canvas,
     movrakPage: {
@@ -317,6 +338,7 @@
           : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)))
         .then((result) => {
           performance.mark("movrak:program");
+          startSound();
           receive(result.instance, result.module);
         })
         .catch((e) => fail("プログラムを読みこめませんでした（" + describe(e) + "）。ページを読みなおしてください。"));
