@@ -2,7 +2,7 @@
 # Screenshots of the real game window at 640 x 480 in one language, driven with the keyboard and
 # the mouse as a player would, on a display of its own:
 #   scripts/screenshots.sh ja|en OUTDIR [BUILD_DIR]        (default: build)
-# The set: the briefing, each menu, a button's hint, the options window (top, keys, language), the
+# The set: the briefing (its memo and the help memo also at their ends), each menu, a button's hint, the options window (top, keys, language), the
 # help window (top, middle, end), the score and replay windows, the open dialog, a message box, a
 # mission in flight with the HUD, the pause mark, the Esc question and the two end texts.
 # It plays in a scratch copy of the game folder (a score log and two replays are made there) and
@@ -78,6 +78,9 @@ away
 shot briefing
 # Two moves: the first only enters the window.
 xdotool mousemove --window "$window" 400 482; sleep 0.2; xdotool mousemove --window "$window" 404 483; shot hint 1; away
+# The two memos scrolled to their ends with the wheel.
+xdotool mousemove --window "$window" 480 420; xdotool click --repeat 20 5; away; shot help-memo-end
+xdotool mousemove --window "$window" 160 300; xdotool click --repeat 40 5; away; shot briefing-end
 key F10; shot menu-game
 key Escape; title 2; shot menu-options
 # The keyboard's place starts on a menu's first item: one Down is the second.

@@ -299,7 +299,7 @@ TEST_P(FrontEndLayout, TheBoxesAndTheOpenDialogFit)
         EXPECT_LE(f.Width(Sjis(label)), TSdlDialogs::kOpenLabelWidth - TSdlGui::kItemSpacing) << f.Shown(Sjis(label));
     for (const char8_t* button : {u8"上へ", u8"開く", u8"キャンセル"})
         EXPECT_LE(f.Width(Sjis(button)), TSdlDialogs::kOpenButtonWidth - 2 * TSdlGui::kBevelEdge) << f.Shown(Sjis(button));
-    for (const std::string types : {f.Form.OpenDialog.Filter, MainTexts().MusicFilter, f.Form.ReplayDialog.Filter})
+    for (const std::string& types : {f.Form.OpenDialog.Filter, MainTexts().MusicFilter, f.Form.ReplayDialog.Filter})
         for (const TFileFilter& filter : ParseFileFilter(f.Shown(types)))
             EXPECT_LE(f.Backend.Gui().TextWidth(filter.Description), TSdlDialogs::kOpenFieldWidth - arrow - 2 * TSdlGui::kFramePaddingX)
                 << filter.Description;

@@ -26,6 +26,8 @@ void TSdlGui::DrawFormWindow(TFormWindow& w)
     const float width = std::min(w.Width, display.x - 16);
     const float height = w.Height > 0 ? std::min(w.Height, display.y - MenuHeight - 16) : 0;
     const bool fresh = WindowVersions[&w] != w.Version || !WasVisible[&w];
+    // Rebuilt controls are new objects: the places of the old ones go (each is noted again when drawn).
+    if (WindowVersions[&w] != w.Version) DrawnControls.clear();
     WindowVersions[&w] = w.Version;
     WasVisible[&w] = true;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, (display.y + MenuHeight) * 0.5f), fresh ? ImGuiCond_Always : ImGuiCond_Appearing,
