@@ -1,9 +1,11 @@
 // The mission editor's own drawing of the whole map with 256 units and their routes: the draw
-// lists and picture look-ups of one frame, without the present (the window's renderer does that).
+// lists and picture look-ups of one frame, without the present (the window's renderer does that);
+// opening a mission; a step of a briefing label's drag.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
 
+#include "BriefingPreview.h"
 #include "EditorCanvas.h"
 #include "EditorModel.h"
 #include "MissionBuilder.h"
@@ -87,6 +89,31 @@ void BM_EditorOpenBuiltInMission(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(model.Open(std::string(MOVRAK_SOURCE_DIR) + "/data/missions/5.msr", message));
 }
 BENCHMARK(BM_EditorOpenBuiltInMission)->Unit(benchmark::kMillisecond);
+
+// One step of a label's drag on the briefing preview: the label moved in the script, then the
+// picture painted again with every label in the game's font.
+void BM_EditorBriefingLabelDragStep(benchmark::State& state)
+{
+    TEditorModel model(PrepareBuild(std::string(MOVRAK_GAME_DIR) + "/../gen/tilemap.bin", std::string(MOVRAK_GAME_DIR) + "/mapimg.dat"));
+    std::string message;
+    if (!model.Open(std::string(MOVRAK_SOURCE_DIR) + "/data/missions/1.msr", message)) state.SkipWithError("1.msr");
+    TImageList pictures;
+    pictures.LoadFromFile(std::string(MOVRAK_GAME_DIR) + "/mapimg.dat");
+    TTextRenderer text;
+    TBriefingPreview preview(pictures, text, nullptr);
+    const TTranslation japanese;
+    preview.Update(model, japanese);
+    const TLabelRoom room = preview.RoomFor(2);
+    model.Begin();
+    int step = 0;
+    for (auto _ : state) {
+        model.MoveLabel(2, 40 + step % 100, 60 + step % 80, room);
+        benchmark::DoNotOptimize(preview.Update(model, japanese));
+        ++step;
+    }
+    model.Commit();
+}
+BENCHMARK(BM_EditorBriefingLabelDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
