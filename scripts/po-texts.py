@@ -17,7 +17,7 @@ import sys
 CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData", "src/Level", "src/IniUnit", "src/Replay"]
 # The messages of the platform layer: every Japanese literal of these files is shown.
 MESSAGE_FILES = ["src/platform/ImageList.cpp", "src/platform/ImageArchive.cpp", "src/platform/WaveList.cpp",
-                 "src/platform/sdl/SdlWaves.cpp"]
+                 "src/platform/sdl/SdlWaves.cpp", "src/platform/sdl/SdlBrowser.cpp"]
 # There only the open dialog's texts (Shown(...)) and the editor's messages (Said(...)).
 CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)'),
               ("tools/editor/EditorApp.cpp", r'Said\("((?:[^"\\\n]|\\.)*)"')]

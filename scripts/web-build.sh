@@ -66,7 +66,7 @@ cp "$WEB_BUILD/fonts/movrak-pgothic.ttf" "$WEB_BUILD/fonts/movrak-mincho.ttf" "$
 [ -s "$OUT.part/movrak.data" ] && [ -s "$OUT.part/movrak-data.js" ] || { say "file_packager failed"; exit 1; }
 
 cp "$WEB_BUILD/game/movrak.js" "$WEB_BUILD/game/movrak.wasm" "$OUT.part/"
-cp web/index.html web/page.js web/page.css "$OUT.part/"
+cp web/index.html web/page.js web/storage.js web/page.css "$OUT.part/"
 cp "$DEPS"/licences/* "$OUT.part/licences/"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$OUT.part/licences/ipafont-licence.txt"
 cp "$WEB_BUILD/fonts/README-fonts.txt" "$OUT.part/licences/"

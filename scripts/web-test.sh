@@ -23,4 +23,6 @@ if [ ! -f tests/web/node_modules/.package-lock.json ] ||
     ( cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >&2 )
     cp tests/web/package-lock.json tests/web/node_modules/.movrak-lock
 fi
-exec node tests/web/web-test.mjs --dist dist/web "$@"
+node tests/web/web-test.mjs --dist dist/web "$@"
+# The saves, the player's files, replays, keys and full screen.
+exec node tests/web/web-store.mjs --dist dist/web

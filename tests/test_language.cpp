@@ -9,6 +9,7 @@
 #include "platform/ImageArchive.h"
 #include "platform/Translation.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlBrowser.h"
 
 extern const size_t kEnglishCatalogueSize;
 
@@ -278,3 +279,23 @@ TEST(Language, EveryBriefingPictureHasAnEnglishTwinThatEnglishPlayShows)
 }
 
 }  // namespace
+
+// The page's notices come from the program in the player's language, as one JSON object.
+TEST(Language, ThePagesTextsFollowTheLanguage)
+{
+    TTranslation translation;
+    translation.SetLanguage("ja");
+    const std::string japanese = BrowserPageTextsJson(translation);
+    translation.SetLanguage("en");
+    const std::string english = BrowserPageTextsJson(translation);
+    for (const std::string& json : {japanese, english}) {
+        EXPECT_EQ(json.front(), '{');
+        EXPECT_EQ(json.back(), '}');
+        for (const char* key : {"\"no-storage\":", "\"save-full\":", "\"save-failed\":", "\"save-interrupted\":"})
+            EXPECT_NE(json.find(key), std::string::npos) << key;
+        EXPECT_EQ(json.find('\n'), std::string::npos);
+    }
+    EXPECT_NE(japanese.find(reinterpret_cast<const char*>(u8"保存領域がいっぱい")), std::string::npos);
+    EXPECT_NE(english.find("storage is full"), std::string::npos);
+    EXPECT_NE(english.find("({0})"), std::string::npos) << "the detail's place is kept";
+}

@@ -1,6 +1,8 @@
 // Recording a mission and playing it back gives the same mission, frame for frame.
 #include "support/GameWorld.h"
 
+#include <map>
+
 #include "Replay/ReplayFile.h"
 #include "platform/Paths.h"
 #include "platform/VirtualKeys.h"
@@ -207,4 +209,108 @@ TEST(Replays, TheReplayWindowListsNewestFirstAndPlaysTheChosenOne)
     for (int f = 0; f < 2000 && g.Form->Scene != scBriefing; ++f) g.Frames(1, 17);
     EXPECT_EQ(g.Form->Scene, scBriefing);
     EXPECT_TRUE(g.Form->PanelModel.Visible);
+}
+
+namespace {
+
+std::map<std::string, std::string> FolderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadAll(e.path());
+    return files;
+}
+
+// Flies the briefed mission a moment and aborts it: one replay in the folder.
+void FlyOneAndAbort(TGame& g)
+{
+    g.Form->Replays.SaveToFolder = true;
+    g.StartMission();
+    g.Frames(20);
+    g.Backend.KeyDown(vkEsc);
+    g.Backend.KeyUp(vkEsc);
+    for (int f = 0; f < 400 && g.Form->Scene != scBriefing; ++f) g.Frames(1);
+}
+
+}  // namespace
+
+TEST(Replays, InABrowserEachReplayIsADownloadAndOnlyAReplayFileJoinsTheList)
+{
+    TGame g;
+    g.Backend.ShellDev.Downloads = true;
+    g.Start();
+    FlyOneAndAbort(g);
+    ASSERT_FALSE(g.Form->Replays.LastSaved.empty());
+    const fs::path folder = FileNameToUtf8(g.Form->ReplayFolder());
+    const std::string good = ReadAll(FileNameToUtf8(g.Form->Replays.LastSaved));
+    const auto before = FolderBytes(folder);
+    TFormWindow& w = g.Form->ReplayWindow;
+    auto pick = [&](const std::string& name, const std::string& bytes) {
+        const fs::path picked = fs::path(g.Dir.File("files")) / name;
+        fs::create_directories(picked.parent_path());
+        WriteAll(picked, bytes);
+        g.Backend.DialogsDev.OpenAnswers.push_back(FileNameForGame(picked.string()));
+        if (!w.Visible) g.Backend.ClickMenu("ReplayList");
+        w.Click("OpenReplayFile");
+        return picked;
+    };
+
+    // Damaged or foreign: a box each, the folder as it was, the picked copy gone.
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x55;
+    const struct { const char* Name; std::string Bytes; } refused[] = {
+        {"flipped.mvr", flipped},
+        {"cut.mvr", good.substr(0, good.size() / 2)},
+        {"foreign.mvr", "\x89PNG\r\n\x1a\n not a replay"},
+        {"empty.mvr", ""},
+    };
+    for (const auto& r : refused) {
+        const size_t boxes = g.Backend.DialogsDev.MessageBoxes.size();
+        const fs::path picked = pick(r.Name, r.Bytes);
+        ASSERT_EQ(g.Backend.DialogsDev.MessageBoxes.size(), boxes + 1) << r.Name;
+        EXPECT_NE(Cp932ToUtf8(g.Backend.DialogsDev.MessageBoxes.back()).find("追加しませんでした"), std::string::npos);
+        EXPECT_EQ(FolderBytes(folder), before) << r.Name;
+        EXPECT_FALSE(fs::exists(picked)) << r.Name;
+    }
+
+    // A replay from elsewhere joins the list, chosen; the same file again is not kept twice.
+    const size_t boxes = g.Backend.DialogsDev.MessageBoxes.size();
+    pick("friend.mvr", good);
+    EXPECT_EQ(g.Backend.DialogsDev.MessageBoxes.size(), boxes);
+    ASSERT_TRUE(w.Visible);
+    ASSERT_EQ(g.Form->ReplayListed.size(), 2u);
+    const TControl* choice = w.Find("ReplayChoice");
+    ASSERT_TRUE(choice);
+    const std::string kept = g.Form->ReplayListed[size_t(choice->Index)].Path;
+    EXPECT_EQ(fs::path(FileNameToUtf8(kept)).filename(), "friend.mvr");
+    EXPECT_EQ(ReadAll(FileNameToUtf8(kept)), good);
+    pick("friend.mvr", good);
+    EXPECT_EQ(g.Form->ReplayListed.size(), 2u);
+    // Another file of that name is kept beside it, never over it.
+    TReplay changed = LoadReplay(g.Form->Replays.LastSaved);
+    changed.Info.Score += 1;
+    pick("friend.mvr", EncodeReplay(changed));
+    EXPECT_EQ(g.Form->ReplayListed.size(), 3u);
+    EXPECT_EQ(ReadAll(FileNameToUtf8(kept)), good);
+    EXPECT_TRUE(fs::exists(folder / "friend_2.mvr"));
+
+    // Each listed replay is handed out as a download: the chosen one's file.
+    w.Choose("ReplayChoice", 0);
+    w.Click("DownloadReplay");
+    ASSERT_EQ(g.Backend.ShellDev.OpenedFiles.size(), 1u);
+    EXPECT_EQ(g.Backend.ShellDev.OpenedFiles.back(), g.Form->ReplayListed[0].Path);
+    EXPECT_FALSE(g.Form->Playing());
+}
+
+TEST(Replays, OnTheDesktopTheWindowOpensAReplayFileAndOffersNoDownload)
+{
+    TGame g;
+    g.Start();
+    FlyOneAndAbort(g);
+    g.Backend.ClickMenu("ReplayList");
+    TFormWindow& w = g.Form->ReplayWindow;
+    ASSERT_TRUE(w.Visible);
+    ASSERT_EQ(g.Form->ReplayListed.size(), 1u);
+    EXPECT_EQ(w.Find("DownloadReplay"), nullptr);
+    ASSERT_TRUE(w.Find("OpenReplayFile"));
+    EXPECT_EQ(Cp932ToUtf8(w.Find("OpenReplayFile")->Caption), "ファイルを開く…");
 }

@@ -1,5 +1,6 @@
-// The page around the game: loading, the canvas scale, saves in IndexedDB, the browser's file
-// picker and downloads. The program calls Module.movrakPage (src/platform/sdl/SdlBrowser.cpp).
+// The page around the game: loading, the canvas scale, the keys it keeps. The saves, the file
+// picker and downloads are web/storage.js. The program calls Module.movrakPage
+// (src/platform/sdl/SdlBrowser.cpp).
 (function () {
   "use strict";
 
@@ -13,18 +14,12 @@
   const loadingText = document.getElementById("loading-text");
   const loadingBar = document.getElementById("loading-bar");
   const failure = document.getElementById("failure");
-  const notice = document.getElementById("notice");
 
   function fail(text) {
     loading.hidden = true;
     canvas.hidden = true;
     failure.hidden = false;
     failure.textContent = text;
-  }
-
-  function showNotice(text) {
-    notice.hidden = false;
-    notice.textContent = text;
   }
 
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
@@ -54,6 +49,24 @@
   });
   fitCanvas();
 
+  // The program asks for full screen between events (at a mission start, a moment after the key
+  // that took off), and emscripten keeps such a request for the next input event, which may be
+  // long in coming. While that key press still counts as the player's gesture the page makes the
+  // request after the frame.
+  function runGestureRequests() {
+    if (typeof JSEvents !== "object" || !JSEvents.deferredCalls || JSEvents.deferredCalls.length === 0) return;
+    if (!navigator.userActivation || !navigator.userActivation.isActive) return;
+    const depth = JSEvents.inEventHandler, handler = JSEvents.currentEventHandler;
+    JSEvents.inEventHandler = 1;
+    JSEvents.currentEventHandler = { allowsDeferredCalls: true };
+    try {
+      JSEvents.runDeferredCalls();
+    } finally {
+      JSEvents.inEventHandler = depth;
+      JSEvents.currentEventHandler = handler;
+    }
+  }
+
   // Keys the browser would take for itself while the game has the focus.
   const KEPT_KEYS = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Alt", "AltLeft", "AltRight", "Tab", "Backspace", "Space", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
@@ -66,198 +79,11 @@
   canvas.addEventListener("mousedown", () => canvas.focus());
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
-  // ---- saves: the save folder lives in IndexedDB ---------------------------------------------
-  let storage = "none";      // "indexeddb" once the stored files are back, "memory" without it
-  let syncing = false;
-  let syncAgain = false;
-  let storageWarned = false;
-
-  function storageProblem(text) {
-    if (storageWarned) return;
-    storageWarned = true;
-    showNotice(text);
-  }
-
-  let changes = 0;          // files written or removed since the page started
-  let flushQueued = false;
-
-  // After the program's current step (it may remove a file it just wrote, as a write probe does).
-  function flush() {
-    if (storage !== "indexeddb") return;
-    changes++;
-    if (flushQueued) return;
-    flushQueued = true;
-    setTimeout(() => {
-      flushQueued = false;
-      runSync();
-    }, 0);
-  }
-
-  function runSync() {
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    const before = changes;
-    // One IndexedDB transaction: a reload during it leaves what was stored before.
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err && changes !== before) {
-        syncAgain = true;   // a file changed under the sync: the next one sees it as it is now
-      } else if (err) {
-        storageProblem("保存できませんでした（" + describe(err) + "）。空き容量を確かめてください。このページを閉じるまでは遊べます。");
-      }
-      if (syncAgain) {
-        syncAgain = false;
-        runSync();
-      }
-    });
-  }
-
+  // The saves, the file picker and downloads are web/storage.js.
+  const store = window.movrakStorage;
   function describe(err) {
     if (!err) return "不明なエラー";
-    if (err.name === "QuotaExceededError") return "ブラウザーの保存領域がいっぱいです";
     return err.message || err.name || String(err);
-  }
-
-  function inSave(path) {
-    return typeof path === "string" && (path === SAVE_DIR || path.startsWith(SAVE_DIR + "/"));
-  }
-
-  // Compiled missions the program writes among the player's files are handed out as downloads.
-  let pickWriting = false;
-  const downloads = new Set();
-  function written(path) {
-    if (!inSave(path)) return;
-    if (!pickWriting && path.startsWith(FILES_DIR + "/") && /\.mis$/i.test(path)) {
-      if (downloads.size === 0) setTimeout(() => {
-        for (const p of downloads) offerDownload(p);
-        downloads.clear();
-      }, 0);
-      downloads.add(path);
-    }
-    flush();
-  }
-
-  function watchWrites() {
-    const O_ACCMODE = 3;
-    const close = FS.close;
-    FS.close = function (stream) {
-      const path = stream && stream.path;
-      const wrote = stream && (stream.flags & O_ACCMODE) !== 0;
-      const result = close.apply(this, arguments);
-      if (wrote) written(path);
-      return result;
-    };
-    for (const name of ["unlink", "rmdir"]) {
-      const original = FS[name];
-      FS[name] = function (path) {
-        const result = original.apply(this, arguments);
-        if (inSave(String(path).startsWith("/") ? path : FS.cwd() + "/" + path)) flush();
-        return result;
-      };
-    }
-    const rename = FS.rename;
-    FS.rename = function (from, to) {
-      const result = rename.apply(this, arguments);
-      written(to.startsWith("/") ? to : FS.cwd() + "/" + to);
-      return result;
-    };
-  }
-
-  function openSaves() {
-    FS.mkdir(SAVE_DIR);
-    let db = null;
-    try {
-      db = typeof indexedDB === "object" && indexedDB ? indexedDB : null;
-    } catch (e) {
-      db = null;   // some browsers throw on the mere access when storage is blocked
-    }
-    if (!db) {
-      storage = "memory";
-      storageProblem("このブラウザーは保存を許していません: 設定やスコアはページを閉じると消えます。");
-      return;
-    }
-    FS.mount(IDBFS, {}, SAVE_DIR);
-    Module.addRunDependency("movrak-saves");
-    FS.syncfs(true, (err) => {
-      if (err) {
-        storage = "memory";
-        storageProblem("保存領域を開けません（" + describe(err) + "）: 設定やスコアはページを閉じると消えます。");
-      } else {
-        storage = "indexeddb";
-      }
-      Module.removeRunDependency("movrak-saves");
-    });
-  }
-
-  // ---- the player's files and downloads ----------------------------------------------------
-  function safeName(name) {
-    let n = String(name).replace(/[\/\\\x00-\x1f\x7f]/g, "_").replace(/^\.+/, "_");
-    if (n.length > 120) n = n.slice(0, 60) + "_" + n.slice(-59);
-    return n || "file";
-  }
-
-  function pickFile(extensions) {
-    return new Promise((resolve) => {
-      const input = document.createElement("input");
-      input.type = "file";
-      if (extensions) input.accept = extensions;
-      input.style.display = "none";
-      let done = false;
-      const finish = (answer) => {
-        if (done) return;
-        done = true;
-        window.removeEventListener("focus", onFocus);
-        input.remove();
-        canvas.focus();
-        resolve(answer);
-      };
-      // Browsers without the cancel event: the page gets the focus back with nothing chosen.
-      const onFocus = () => setTimeout(() => { if (!input.files || input.files.length === 0) finish(""); }, 1000);
-      input.addEventListener("cancel", () => finish(""));
-      input.addEventListener("change", async () => {
-        const file = input.files && input.files[0];
-        if (!file) return finish("");
-        if (file.size > MAX_PICK_BYTES)
-          return finish("error:" + file.name + "\nファイルが大きすぎます（" + Math.round(file.size / 1048576) + " MB）。");
-        try {
-          const data = new Uint8Array(await file.arrayBuffer());
-          const path = FILES_DIR + "/" + safeName(file.name);
-          if (!FS.analyzePath(FILES_DIR).exists) FS.mkdir(FILES_DIR);
-          pickWriting = true;
-          try {
-            FS.writeFile(path, data);
-          } finally {
-            pickWriting = false;
-          }
-          finish("ok:" + path);
-        } catch (e) {
-          finish("error:" + file.name + "\nファイルを読みこめませんでした（" + describe(e) + "）。");
-        }
-      });
-      document.body.appendChild(input);
-      window.addEventListener("focus", onFocus);
-      input.click();
-    });
-  }
-
-  function offerDownload(path) {
-    let data;
-    try {
-      data = FS.readFile(path);
-    } catch (e) {
-      showNotice(path + " を取り出せません（" + describe(e) + "）。");
-      return;
-    }
-    const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([data], { type: "application/octet-stream" }));
-    a.download = path.slice(path.lastIndexOf("/") + 1);
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
   }
 
   // ---- loading ---------------------------------------------------------------------------
@@ -297,9 +123,14 @@
   window.Module = {
     canvas: canvas,
     movrakPage: {
-      pickFile: pickFile,
-      offerDownload: offerDownload,
-      storage: () => storage,
+      pickFile: store.pickFile,
+      offerDownload: store.offerDownload,
+      announce: store.announce,
+      setTexts: store.setTexts,
+      storage: store.storage,
+      saved: store.saved,
+      saveFailures: store.failures,
+      afterFrame: runGestureRequests,
       // The program ended (its quit item, or a mission file it could not load, which ends the
       // game as on the desktop); what it wrote is saved already.
       programEnded: () => {
@@ -309,8 +140,8 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [() => {
-      openSaves();
-      watchWrites();
+      store.openSaves();
+      store.watchWrites();
     }],
     onRuntimeInitialized: () => {
       performance.mark("movrak:main");

@@ -207,6 +207,10 @@ public:
     std::vector<TReplayListEntry> ListReplays() const;
     void OpenReplayWindow();
     void PlayReplayFile(const std::string& cp932Path);
+    // Copies a replay file into the replay folder once it reads as a replay (MainReplay.cpp):
+    // the kept file's path; a damaged or foreign file throws and nothing is stored.
+    std::string ImportReplayFile(const std::string& cp932Path);
+    void AddReplayFromDialog();
     std::vector<TReplayListEntry> ReplayListed;
     TOpenDialogModel ReplayDialog;     // the open dialog for a replay file from anywhere
     void AddEndTextScores(bool success);

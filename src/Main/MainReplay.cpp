@@ -173,6 +173,43 @@ void TMainForm::MissionSceneEnds(uint8_t nextScene)
     }
 }
 
+// The file is read whole and decoded (checksum included) before anything is written; it goes in
+// under a temporary name and is renamed, so the folder holds either the whole file or none of it,
+// and a kept replay of the same name is never replaced (the new one gets a number).
+std::string TMainForm::ImportReplayFile(const std::string& cp932Path)
+{
+    const std::optional<std::string> bytes = ReadFile(cp932Path);
+    if (!bytes) throw EGameError(ShownText(Text("リプレイファイルを開けません: ")) + cp932Path);
+    DecodeReplay(*bytes, cp932Path);
+    const std::string folder = ReplayFolder();
+    std::error_code ec;
+    fs::create_directories(NativePath(folder), ec);
+    std::string base = SafeNamePart(BareFileName(cp932Path));
+    if (base.size() > 4 && AsciiUpper(base.substr(base.size() - 4)) == ".MVR") base.resize(base.size() - 4);
+    std::string target = folder + base + ".mvr";
+    for (int n = 2; fs::exists(NativePath(target), ec); ++n) {
+        if (ReadFile(target) == bytes) return target;   // this very replay is kept already
+        if (n >= 1000) throw EGameError(ShownText(Text("リプレイフォルダに同じ名前のファイルが多すぎます: ")) + base);
+        target = folder + base + "_" + std::to_string(n) + ".mvr";
+    }
+    const fs::path temporary = NativePath(folder + base + ".import");
+    auto failed = [&] {
+        fs::remove(temporary, ec);
+        throw EGameError(ShownText(Text("リプレイファイルを書き込めません: ")) + target);
+    };
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) failed();
+        out.write(bytes->data(), std::streamsize(bytes->size()));
+        out.flush();
+        if (!out) failed();
+    }
+    fs::rename(temporary, NativePath(target), ec);
+    if (ec) failed();
+    PruneReplayFolder(folder);
+    return target;
+}
+
 // ----- playback ----------------------------------------------------------------------------------
 
 bool TMainForm::StartPlayback(TReplay replay, bool paced)

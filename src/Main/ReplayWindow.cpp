@@ -1,5 +1,6 @@
 // ゲーム > リプレイを見る…: the recorded missions newest first, each played back in the window;
-// a replay file from anywhere through the open dialog.
+// a replay file from anywhere through the open dialog. In a browser each replay is offered as a
+// download, and a file the player picks is added to the list (the page keeps nothing else).
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -114,12 +115,26 @@ void TMainForm::OpenReplayWindow()
             PlayReplayFile(path);
         };
     }
-    TControl& file = w.Add(TKind::Button, "OpenReplayFile", Sjis(u8"ファイルを開く…"));
+    const bool browser = Backend.Shell().OffersDownloads();
+    if (browser && !ReplayListed.empty()) {
+        TControl& download = w.Add(TKind::Button, "DownloadReplay", Sjis(u8"ダウンロード"));
+        download.SameLine = true;
+        download.OnChange = [this] {
+            const TControl* c = ReplayWindow.Find("ReplayChoice");
+            if (!c || c->Index < 0 || size_t(c->Index) >= ReplayListed.size()) return;
+            Backend.Shell().OpenFile(ReplayListed[size_t(c->Index)].Path);
+        };
+    }
+    TControl& file = w.Add(TKind::Button, "OpenReplayFile", browser ? Sjis(u8"ファイルから追加…") : Sjis(u8"ファイルを開く…"));
     file.SameLine = !ReplayListed.empty();
-    file.OnChange = [this] {
+    file.OnChange = [this, browser] {
         ReplayDialog.FileName.clear();
         ReplayDialog.FilterIndex = 1;
         if (!Backend.Dialogs().ExecuteOpen(ReplayDialog)) return;
+        if (browser) {
+            AddReplayFromDialog();
+            return;
+        }
         ReplayWindow.Close();
         PlayReplayFile(ReplayDialog.FileName);
     };
@@ -143,4 +158,28 @@ void TMainForm::PlayReplayFile(const std::string& path)
         }
         StartPlayback(std::move(replay), true);
     });
+}
+
+// The picked copy goes into the replay folder and the list shows it chosen; a file that is no
+// replay is said in a box and the folder stays as it was.
+void TMainForm::AddReplayFromDialog()
+{
+    const std::string picked = ReplayDialog.FileName;
+    std::string kept;
+    try {
+        kept = ImportReplayFile(picked);
+    } catch (const std::exception& e) {
+        Backend.Dialogs().MessageBox(ShownText(Sjis(u8"このファイルはリプレイとして読めないため、追加しませんでした。")) + "\r\n" + e.what(),
+                                     MainTexts().Title);
+    }
+    // The dialog's copy was only the way in: the folder's copy is the one kept.
+    std::error_code ec;
+    fs::remove(NativePath(picked), ec);
+    if (kept.empty()) return;
+    OpenReplayWindow();
+    for (size_t i = 0; i < ReplayListed.size(); ++i) {
+        if (ReplayListed[i].Path != kept) continue;
+        if (TControl* c = ReplayWindow.Find("ReplayChoice")) c->Index = int(i);
+        break;
+    }
 }

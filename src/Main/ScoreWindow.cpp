@@ -51,7 +51,9 @@ void TMainForm::OpenScoreWindow()
     w.Add(TKind::Text, "ScorePath", ShownText(Sjis(u8"ファイル：")) + path);
     w.Add(TKind::Separator, "End", "");
     // Notepad's stand-in is the desktop's editor for the file.
-    TControl& edit = w.Add(TKind::Button, "OpenInEditor", Sjis(u8"エディタで開く"));
+    // A browser hands the file out as a download instead.
+    TControl& edit = w.Add(TKind::Button, "OpenInEditor",
+                           Backend.Shell().OffersDownloads() ? Sjis(u8"ダウンロード") : Sjis(u8"エディタで開く"));
     edit.Enabled = exists;
     edit.OnChange = [this, path] {
         Guarded([this, path] {

@@ -40,4 +40,7 @@ public:
     }
     // Whether this platform runs other programs at all (a browser does not).
     virtual bool CanStartPrograms() const { return false; }
+    // Whether OpenFile hands the file to the player as a download (a browser) and the open dialog
+    // answers with a copy of the player's file rather than the file itself.
+    virtual bool OffersDownloads() const { return false; }
 };

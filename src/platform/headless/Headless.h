@@ -72,6 +72,9 @@ public:
     }
     bool CanStartPrograms() const override { return true; }
     bool ProgramsStart = true;
+    // Tests set it to act as a browser, where opened files become downloads.
+    bool OffersDownloads() const override { return Downloads; }
+    bool Downloads = false;
     std::vector<std::string> StartedPrograms;   // each program, then its arguments indented
     std::vector<std::string> OpenedFiles;
     std::vector<std::string> OpenedURLs;

@@ -502,6 +502,10 @@ void TSdlBackend::Run(TFormHost& form)
         BuildWidgets(nullptr, nullptr);
         RunActions();
         Guarded([&] { ShellDev.PollOpened(); });
+        if (BrowserBuild() && PageTextsLanguage != Translation.Generation()) {
+            PageTextsLanguage = Translation.Generation();
+            BrowserPageTexts(Translation);
+        }
         if (IsTerminated || QuitRequested || WindowDev.CloseWanted()) continue;
 
         // An open menu holds the frames, as the menu loop of a window does.

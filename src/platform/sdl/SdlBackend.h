@@ -125,6 +125,7 @@ private:
     };
     TWidgetState WidgetState() const;
     TWidgetState BuiltFor;
+    uint32_t PageTextsLanguage = UINT32_MAX;   // the language the page's texts were handed over in
     int FittingScale() const;
     bool AppliedOnce = false;
     bool VSyncOn = true;

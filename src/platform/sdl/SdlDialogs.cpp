@@ -456,6 +456,7 @@ void TSdlDialogs::MessageBox(const std::string& cp932Text, const std::string& cp
     }();
     const std::string caption =
         FileNameToUtf8(Backend.Gui().Shown(cp932Caption.empty() ? Backend.ApplicationTitle() : cp932Caption)) + "##MessageBox";
+    if (BrowserBuild()) BrowserAnnounce(text);   // a screen reader cannot read the canvas
     bool first = true;
     bool done = false;
     std::string wrapped;

@@ -139,6 +139,8 @@ std::wstring Quoted(const std::wstring& a)
 }  // namespace
 #endif
 
+bool TSdlShell::OffersDownloads() const { return BrowserBuild(); }
+
 bool TSdlShell::CanStartPrograms() const
 {
 #ifdef __EMSCRIPTEN__

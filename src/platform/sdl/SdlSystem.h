@@ -28,6 +28,7 @@ public:
     void PollOpened() override;
     bool StartProgram(const std::string& cp932Program, const std::vector<std::string>& cp932Arguments) override;
     bool CanStartPrograms() const override;
+    bool OffersDownloads() const override;
 
 private:
     struct TPending {
