@@ -211,7 +211,7 @@ TEST(Messages, ThePlayersErrorPathsInBothLanguages)
              std::erase_if(archive.Images, [](const TArchiveImage& image) { return image.Name == "Explosion"; });
              WriteImageArchive(g.Dir.File("img.dat"), archive);
          },
-         [](TGame&) {},
+         [](TGame& g) { g.Form->FormShown(); },   // the box once the window shows
          [](const TGame& g) { return g.Dir.File("img.dat") + U(u8" に画像「Explosion」がありません。"); },
          [](const TGame& g) { return g.Dir.File("img.dat") + " has no picture \"Explosion\"."; },
          true},
