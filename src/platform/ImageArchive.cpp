@@ -59,9 +59,9 @@ const char8_t* const kCannotWrite = u8"%1 に書き込めません%2";
 // Reads from a byte buffer; every read first checks that the bytes are there.
 class TReader {
 public:
-    TReader(const std::string& path, const std::vector<uint8_t>& data) : Path(path), Data(data) {}
+    TReader(const std::string& path, const uint8_t* data, size_t size) : Path(path), Data(data), Size(size) {}
 
-    size_t Left() const { return Data.size() - Pos; }
+    size_t Left() const { return Size - Pos; }
     size_t Position() const { return Pos; }
     void Need(size_t n) const
     {
@@ -70,7 +70,7 @@ public:
     const uint8_t* Take(size_t n)
     {
         Need(n);
-        const uint8_t* p = Data.data() + Pos;
+        const uint8_t* p = Data + Pos;
         Pos += n;
         return p;
     }
@@ -88,7 +88,8 @@ public:
 
 private:
     const std::string& Path;
-    const std::vector<uint8_t>& Data;
+    const uint8_t* Data;
+    size_t Size;
     size_t Pos = 0;
 };
 
@@ -176,7 +177,7 @@ public:
     };
 
     TArchivePixels(std::string path, std::string label, int width, int height, const TTiling& tiling,
-                   std::vector<TStream> streams, std::shared_ptr<const std::vector<uint8_t>> file)
+                   std::vector<TStream> streams, std::shared_ptr<const uint8_t[]> file)
         : TStoredPixels(tiling.TileWidth, tiling.TileHeight), Path(std::move(path)), Label(std::move(label)),
           Width(width), Height(height), Tiles(tiling), Streams(std::move(streams)), File(std::move(file))
     {
@@ -188,7 +189,7 @@ public:
         const TRect r = Tiles.Rect(k, Width, Height);
         const size_t rowBytes = size_t(r.Width()), rows = size_t(r.Height());
         const TStream& stream = Streams[size_t(k)];
-        const uint8_t* src = File->data() + stream.Offset;
+        const uint8_t* src = File.get() + stream.Offset;
         if (stream.Encoding == kStored) {
             for (size_t y = 0; y < rows; ++y) std::memcpy(out + y * pitch, src + y * rowBytes, rowBytes);
             return;
@@ -227,7 +228,7 @@ private:
     TTiling Tiles;
     std::vector<TStream> Streams;
     // The whole archive as read, shared by its pictures (no second copy of the stored bytes).
-    std::shared_ptr<const std::vector<uint8_t>> File;
+    std::shared_ptr<const uint8_t[]> File;
 };
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& pixels)
@@ -250,21 +251,23 @@ TImageArchive OpenImageArchive(const std::string& path)
     if (length < 0) Fail(path, kCannotOpen);
     if (uint64_t(length) > kMaxFileSize) Fail(path, kForeign);
     file.seekg(0, std::ios::beg);
-    auto shared = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(length));
-    const std::vector<uint8_t>& data = *shared;
-    if (!data.empty() && !file.read(reinterpret_cast<char*>(shared->data()), length)) Fail(path, kCannotOpen);
+    // Not filled first: the read puts every byte in.
+    const size_t size = static_cast<size_t>(length);
+    std::shared_ptr<uint8_t[]> bytes(new uint8_t[std::max<size_t>(size, 1)]);
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.get()), length)) Fail(path, kCannotOpen);
     file.close();
+    const std::shared_ptr<const uint8_t[]> shared = std::move(bytes);
 
-    TReader in(path, data);
-    if (data.size() < 4 || std::memcmp(data.data(), kMagic, 4) != 0) Fail(path, kForeign);
+    TReader in(path, shared.get(), size);
+    if (size < 4 || std::memcmp(shared.get(), kMagic, 4) != 0) Fail(path, kForeign);
     in.Take(4);
     const uint16_t version = in.U16();
     if (version != kVersion) Fail(path, kForeign, {});
     in.U16();
     const uint32_t count = in.U32();
     const uint32_t declaredSize = in.U32();
-    if (declaredSize > data.size()) Fail(path, kTruncated);
-    if (declaredSize < data.size()) Fail(path, kDamaged, "bytes after the declared end of the file");
+    if (declaredSize > size) Fail(path, kTruncated);
+    if (declaredSize < size) Fail(path, kDamaged, "bytes after the declared end of the file");
     if (count > kMaxImages) Fail(path, kDamaged, std::to_string(count) + " images is more than the format allows");
     // Each record takes at least kMinRecordSize bytes: a count that cannot fit means a cut file.
     if (uint64_t(count) * kMinRecordSize > in.Left() - std::min(in.Left(), kPaletteSize)) Fail(path, kTruncated);
