@@ -173,8 +173,13 @@ TArchiveImage LargeGround()
     ground.PatternHeight = 300;
     ground.Pixels.resize(size_t(ground.Width) * size_t(ground.Height));
     for (int y = 0; y < ground.Height; ++y)
-        for (int x = 0; x < ground.Width; ++x)
-            ground.Pixels[size_t(y) * size_t(ground.Width) + size_t(x)] = uint8_t((x / 300) * 13 + (y / 300) * 7 + (x ^ y) % 5);
+        for (int x = 0; x < ground.Width; ++x) {
+            // One ground texture under every chip, each chip marked in its corner: chips alike.
+            const int cx = x % 300, cy = y % 300, chip = (y / 300) * 9 + x / 300;
+            const int texture = (cx * 7 + cy * 3 + (cx * cy) % 11) % 40;
+            ground.Pixels[size_t(y) * size_t(ground.Width) + size_t(x)] =
+                uint8_t(cx < 24 && cy < 24 ? 40 + chip : texture);
+        }
     return ground;
 }
 
@@ -189,6 +194,22 @@ TEST(ImageArchive, ALargeSheetIsStoredATileAtATimeAndReadsBackTheSame)
     WriteImageArchive(p.string(), written);
     const std::vector<char> bytes = Bytes(p);
     EXPECT_EQ(bytes[FirstLayoutAt(written.Images[0])], 1) << "the sheet is tiled";
+    // Chips alike are stored as the XOR with an earlier one (encoding 2, after the earlier one's number).
+    int encodings[3] = {0, 0, 0};
+    for (size_t at = FirstLayoutAt(written.Images[0]) + 2, k = 0; k < 9 * 6; ++k) {
+        ASSERT_LT(uint8_t(bytes[at]), 3);
+        ++encodings[uint8_t(bytes[at])];
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 5], 4);
+        if (bytes[at] == 2) {
+            uint32_t reference = 0;
+            std::memcpy(&reference, &bytes[at + 9], 4);
+            EXPECT_LT(reference, k);
+        }
+        at += 9 + size;
+    }
+    EXPECT_GT(encodings[1], 0);
+    EXPECT_GT(encodings[2], 0);
     const TImageArchive read = ReadImageArchive(p.string());
     ASSERT_EQ(read.Images.size(), 2u);
     EXPECT_EQ(read.Images[0].Pixels, written.Images[0].Pixels);
@@ -293,6 +314,36 @@ TEST(ImageArchive, DrawingFromATiledSheetDecodesOnlyItsTilesAndMatchesTheWholePi
     EXPECT_EQ(copy.Data(), source.Pixels);
     EXPECT_FALSE(copy.HoldsStored());
     EXPECT_TRUE(stored.Picture.HoldsStored());
+}
+
+// A chip stored as the XOR with a later chip (or with itself) could loop or read what is not there.
+TEST(ImageArchive, ATileReferringForwardIsRefused)
+{
+    const fs::path p = TempFile("forward.dat");
+    TImageArchive written;
+    written.Images = {LargeGround()};
+    WriteImageArchive(p.string(), written);
+    std::vector<char> bytes = Bytes(p);
+    size_t at = FirstLayoutAt(written.Images[0]) + 2;
+    for (uint32_t k = 0; k < 9 * 6; ++k) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 5], 4);
+        if (bytes[at] == 2) {
+            std::memcpy(&bytes[at + 9], &k, 4);   // itself
+            const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(&bytes[at + 9]), size));
+            std::memcpy(&bytes[at + 1], &crc, 4);
+            break;
+        }
+        at += 9 + size;
+    }
+    const fs::path bad = TempFile("forward_bad.dat");
+    WriteBytes(bad, bytes);
+    try {
+        OpenImageArchive(bad.string());
+        ADD_FAILURE() << "opened";
+    } catch (const EGameError& e) {
+        EXPECT_NE(std::string(e.what()).find("refers to a later one"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;            // 256 MB for one 
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
 constexpr uint8_t kStored = 0;
 constexpr uint8_t kDeflate = 1;
+// A tile that differs little from an earlier one of the same sheet: u32 that tile's number, then
+// the deflated bytewise XOR of the two (ground chips share most of their pixels).
+constexpr uint8_t kDeflateXorTile = 2;
+constexpr int kMaxReferenceDepth = 6;   // a chip decodes at most this many others first
+constexpr size_t kSimilaritySampleStep = 97;
 constexpr uint8_t kOneStream = 0;
 constexpr uint8_t kPatternTiles = 1;
 // Larger pictures with a pattern size are stored a pattern at a time, so the game decodes only the
@@ -172,8 +177,9 @@ class TArchivePixels final : public TStoredPixels {
 public:
     struct TStream {
         uint8_t Encoding = kStored;
-        size_t Offset = 0;   // into the file
+        size_t Offset = 0;   // into the file (for kDeflateXorTile: past the tile number)
         size_t Size = 0;
+        int Reference = -1;  // kDeflateXorTile: the earlier tile XORed
     };
 
     TArchivePixels(std::string path, std::string label, int width, int height, const TTiling& tiling,
@@ -194,18 +200,40 @@ public:
             for (size_t y = 0; y < rows; ++y) std::memcpy(out + y * pitch, src + y * rowBytes, rowBytes);
             return;
         }
-        // Inflated row by row straight into place.
+        if (stream.Encoding == kDeflateXorTile) DecodeTile(stream.Reference, out, pitch);   // an earlier tile: no loop
         z_stream zs{};
         if (inflateInit(&zs) != Z_OK) Fail(Path, kDamaged, Label + ": cannot start the decoder");
         zs.next_in = const_cast<Bytef*>(src);
         zs.avail_in = static_cast<uInt>(stream.Size);
         int rc = Z_OK;
         bool whole = true;
-        for (size_t y = 0; y < rows && whole; ++y) {
-            zs.next_out = out + y * pitch;
-            zs.avail_out = static_cast<uInt>(rowBytes);
-            while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
-            whole = zs.avail_out == 0 && (rc == Z_OK || rc == Z_STREAM_END);
+        if (stream.Encoding == kDeflate) {
+            // Inflated row by row straight into place.
+            for (size_t y = 0; y < rows && whole; ++y) {
+                zs.next_out = out + y * pitch;
+                zs.avail_out = static_cast<uInt>(rowBytes);
+                while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+                whole = zs.avail_out == 0 && (rc == Z_OK || rc == Z_STREAM_END);
+            }
+        } else {
+            // Inflated a piece at a time and XORed over the reference tile already in place.
+            uint8_t piece[4096];
+            size_t y = 0, x = 0;
+            while (whole && y < rows) {
+                zs.next_out = piece;
+                zs.avail_out = static_cast<uInt>(std::min<size_t>(sizeof piece, (rows - y) * rowBytes - x));
+                const uInt wanted = zs.avail_out;
+                if (rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+                const size_t got = wanted - zs.avail_out;
+                for (size_t i = 0; i < got; ++i) {
+                    out[y * pitch + x] ^= piece[i];
+                    if (++x == rowBytes) {
+                        x = 0;
+                        ++y;
+                    }
+                }
+                whole = rc == Z_OK || (rc == Z_STREAM_END && y == rows);
+            }
         }
         if (whole && rc != Z_STREAM_END) {
             // Every pixel is there: the stream must end now, with nothing more to give.
@@ -311,6 +339,7 @@ TImageArchive OpenImageArchive(const std::string& path)
         // Every stream takes at least its header: a tile count that cannot fit means a cut file.
         if (uint64_t(tiling.Count()) * kStreamHeaderSize > in.Left()) Fail(path, kTruncated);
         std::vector<TArchivePixels::TStream> streams(size_t(tiling.Count()));
+        std::vector<int> depth(size_t(tiling.Count()), 0);
         for (int k = 0; k < tiling.Count(); ++k) {
             TArchivePixels::TStream& stream = streams[size_t(k)];
             stream.Encoding = in.U8();
@@ -320,11 +349,25 @@ TImageArchive OpenImageArchive(const std::string& path)
             const uint8_t* stored = in.Take(stream.Size);
             const TRect r = tiling.Rect(k, image.Width, image.Height);
             const uint64_t tilePixels = uint64_t(r.Width()) * uint64_t(r.Height());
-            if (stream.Encoding != kStored && stream.Encoding != kDeflate)
+            if (stream.Encoding != kStored && stream.Encoding != kDeflate && stream.Encoding != kDeflateXorTile)
                 Fail(path, kDamaged, label + ": unknown encoding " + std::to_string(stream.Encoding));
             if (stream.Encoding == kStored && stream.Size != tilePixels)
                 Fail(path, kDamaged, label + ": stored pixels do not match the picture size");
             if (Crc(stored, stream.Size) != crc) Fail(path, kDamaged, label + ": checksum mismatch");
+            if (stream.Encoding == kDeflateXorTile) {
+                if (stream.Size < 4) Fail(path, kDamaged, label + ": a tile without the number of its reference");
+                const uint32_t reference = uint32_t(stored[0]) | (uint32_t(stored[1]) << 8) |
+                                           (uint32_t(stored[2]) << 16) | (uint32_t(stored[3]) << 24);
+                if (reference >= uint32_t(k)) Fail(path, kDamaged, label + ": a tile refers to a later one");
+                const TRect other = tiling.Rect(int(reference), image.Width, image.Height);
+                if (other.Width() != r.Width() || other.Height() != r.Height())
+                    Fail(path, kDamaged, label + ": a tile refers to one of another size");
+                depth[size_t(k)] = depth[reference] + 1;
+                if (depth[size_t(k)] > kMaxReferenceDepth) Fail(path, kDamaged, label + ": tile references too deep");
+                stream.Reference = int(reference);
+                stream.Offset += 4;
+                stream.Size -= 4;
+            }
         }
         image.Stored = std::make_shared<TArchivePixels>(path, std::move(label), image.Width, image.Height, tiling,
                                                         std::move(streams), shared);
@@ -374,6 +417,8 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
         int Tile;
         std::vector<uint8_t> Pixels;
         std::vector<uint8_t> Packed;
+        int Reference = -1;                // the most alike earlier tile of the sheet, if any
+        std::vector<uint8_t> PackedXor;    // the deflated XOR with it
     };
     std::vector<uint8_t> layouts;
     std::vector<TPiece> pieces;
@@ -406,6 +451,50 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
             });
         for (std::thread& t : pool) t.join();
     }
+    // A tile of a sheet that differs little from an earlier one is stored as the XOR with it: the
+    // earlier tile of the same size with the most equal pixels on a sample, the chains kept short.
+    {
+        std::vector<int> depth(pieces.size(), 0);
+        auto rectOf = [&](const TPiece& piece) {
+            const TArchiveImage& image = archive.Images[piece.Image];
+            return Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts[piece.Image])
+                .Rect(piece.Tile, image.Width, image.Height);
+        };
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            TPiece& piece = pieces[p];
+            if (layouts[piece.Image] != kPatternTiles || piece.Tile == 0) continue;
+            const TRect r = rectOf(piece);
+            size_t best = p, bestSame = 0;
+            for (size_t q = p - size_t(piece.Tile); q < p; ++q) {   // the sheet's earlier tiles
+                const TRect other = rectOf(pieces[q]);
+                if (depth[q] >= kMaxReferenceDepth || other.Width() != r.Width() || other.Height() != r.Height()) continue;
+                size_t same = 0;
+                for (size_t i = 0; i < piece.Pixels.size(); i += kSimilaritySampleStep)
+                    same += piece.Pixels[i] == pieces[q].Pixels[i];
+                if (best == p || same > bestSame) {
+                    best = q;
+                    bestSame = same;
+                }
+            }
+            if (best == p) continue;
+            piece.Reference = pieces[best].Tile;
+            depth[p] = depth[best] + 1;
+        }
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                for (size_t p = t; p < pieces.size(); p += threads) {
+                    TPiece& piece = pieces[p];
+                    if (piece.Reference < 0) continue;
+                    const TPiece& base = pieces[p - size_t(piece.Tile - piece.Reference)];
+                    std::vector<uint8_t> delta(piece.Pixels.size());
+                    for (size_t i = 0; i < delta.size(); ++i) delta[i] = piece.Pixels[i] ^ base.Pixels[i];
+                    piece.PackedXor = Deflate(delta);
+                }
+            });
+        for (std::thread& t : pool) t.join();
+    }
     size_t next = 0;
     for (size_t i = 0; i < archive.Images.size(); ++i) {
         const TArchiveImage& image = archive.Images[i];
@@ -422,8 +511,15 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
         for (; next < pieces.size() && pieces[next].Image == i; ++next) {
             const TPiece& piece = pieces[next];
             const bool deflated = !piece.Packed.empty() && piece.Packed.size() < piece.Pixels.size();
-            const std::vector<uint8_t>& stored = deflated ? piece.Packed : piece.Pixels;
-            PutU8(out, deflated ? kDeflate : kStored);
+            std::vector<uint8_t> stored = deflated ? piece.Packed : piece.Pixels;
+            uint8_t encoding = deflated ? kDeflate : kStored;
+            if (piece.Reference >= 0 && !piece.PackedXor.empty() && 4 + piece.PackedXor.size() < stored.size()) {
+                encoding = kDeflateXorTile;
+                stored.clear();
+                PutU32(stored, uint32_t(piece.Reference));
+                stored.insert(stored.end(), piece.PackedXor.begin(), piece.PackedXor.end());
+            }
+            PutU8(out, encoding);
             PutU32(out, Crc(stored.data(), stored.size()));
             PutU32(out, static_cast<uint32_t>(stored.size()));
             out.insert(out.end(), stored.begin(), stored.end());
