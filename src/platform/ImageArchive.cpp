@@ -427,7 +427,7 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
         const bool tiled = image.PatternWidth > 0 && uint64_t(image.Width) * uint64_t(image.Height) > kTiledAbove;
         layouts.push_back(tiled ? kPatternTiles : kOneStream);
         const TTiling tiling = Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts.back());
-        for (int k = 0; k < tiling.Count(); ++k) pieces.push_back(TPiece{i, k, {}, {}});
+        for (int k = 0; k < tiling.Count(); ++k) pieces.push_back(TPiece{i, k, {}, {}, -1, {}});
     }
     // Compressing is the slow part; the streams are packed side by side, the bytes stay the same.
     {
