@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "Level/Mission.h"
+#include "Main/BriefingLabels.h"
 #include "Main/MainForm.h"
 #include "Main/MainReplay.h"
 #include "Main/MainTexts.h"
 #include "Main/WindowTexts.h"
 #include "Replay/ReplayFile.h"
 #include "platform/Text.h"
+#include "platform/TextRenderer.h"
+#include "platform/Translation.h"
 #include "platform/sdl/SdlBackend.h"
 #include "support/TempDir.h"
 
@@ -451,6 +455,32 @@ TEST(FrontEndLanguage, ASwitchShowsInTheNextPassOfTheMenusPanelAndWindow)
         ASSERT_NE(gui.DrawnText(&heading->Caption), nullptr);
         EXPECT_EQ(*gui.DrawnText(&heading->Caption), s.Heading) << s.Language;
     }
+}
+
+// The briefing map's labels of the seven missions end inside the part of the picture the briefing
+// shows, in either language (drawn into the picture: the game's renderer and label font).
+TEST(BriefingMapLabels, EveryLabelOfTheSevenMissionsFitsThePictureInBothLanguages)
+{
+    TTextRenderer text;
+    TTranslation english;
+    english.SetLanguage("en");
+    TTranslation japanese;
+    int labels = 0;
+    for (const char* name : {"tair", "tgnd", "1", "2", "3", "4", "5"}) {
+        auto record = std::make_unique<MissionRecord>();
+        ASSERT_TRUE(LoadMission(std::string(MOVRAK_GAME_DIR) + "/" + name + ".mis", *record, nullptr)) << name;
+        for (const TMapLabel& entry : record->MapLabels) {
+            const std::optional<TBriefingLabel> label = BriefingLabelOf(entry);
+            if (!label) continue;
+            ++labels;
+            for (const TTranslation* language : {&japanese, &english}) {
+                const std::string& shown = language->Shown(label->Text);
+                EXPECT_LE(label->X + text.TextWidth(BriefingLabelFont(), shown), TPanelModel::kPaintBoxPlace.Width())
+                    << name << ".mis: " << Cp932ToUtf8(shown);
+            }
+        }
+    }
+    EXPECT_GE(labels, 7) << "each mission has a label";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontEndLayout, testing::Values("ja", "en"),
