@@ -247,3 +247,18 @@ TEST(MainInput, ControlKeysDoNothingOutsideTheMission)
 }
 
 }  // namespace
+
+TEST(MainInput, AFullScreenLeftByThePlatformIsAWindowAgainAndAltEnterGoesBack)
+{
+    TMissionGame game;
+    ASSERT_TRUE(game.Form->DXDraw.FullScreenOption());
+    ASSERT_FALSE(game.Form->MainMenu1.Visible);
+    game.Form->FormFullScreenLeft();
+    EXPECT_FALSE(game.Form->DXDraw.FullScreenOption());
+    EXPECT_TRUE(game.Form->MainMenu1.Visible) << "the menu bar is back with the window";
+    game.Form->FormFullScreenLeft();
+    EXPECT_FALSE(game.Form->DXDraw.FullScreenOption()) << "told twice, still a window";
+    game.Backend.KeyDown(vkEnter, true);
+    game.Backend.KeyUp(vkEnter);
+    EXPECT_TRUE(game.Form->DXDraw.FullScreenOption()) << "one Alt+Enter goes full screen again";
+}

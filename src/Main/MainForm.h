@@ -100,6 +100,7 @@ public:
     void FormCreate();
     void FormShown() override;      // tells the player why start-up failed, once the window shows
     void FormClose() override;
+    void FormFullScreenLeft() override;
     void FormDestroy() override;
     void SetFullScreen(bool value);
     void LogException(const std::string& cp932Message) override;

@@ -218,6 +218,13 @@ void TMainForm::FormDestroy()
     Guarded([this] { IniWriteInteger(SettingsPath(*this), "GAME", "DIFFICULTY", Difficulty); });
 }
 
+// mended: a page that the browser took out of full screen kept the game's full-screen state (the
+// menu bar hidden, and the next Alt+Enter only "left" full screen).
+void TMainForm::FormFullScreenLeft()
+{
+    if (DXDraw.FullScreenOption()) SetFullScreen(false);
+}
+
 void TMainForm::SetFullScreen(bool value)
 {
     if (value == DXDraw.FullScreenOption()) return;

@@ -43,6 +43,9 @@ public:
     }
     // The window is on screen and the loop is about to run: what start-up has to tell the player.
     virtual void FormShown() {}
+    // The window left full screen by itself (a browser's own Esc): the form takes it as the
+    // player's switch back to the window.
+    virtual void FormFullScreenLeft() {}
     // The application's handler of an error that reached the message loop (CP932 message).
     virtual void LogException(const std::string& cp932Message) { std::fprintf(stderr, "%s\n", cp932Message.c_str()); }
     // The same for an error, whose message the application may show in the player's language.

@@ -206,6 +206,17 @@ try {
   await altEnter();
   const fullOff = await inPage(() => document.fullscreenElement === null);
   check("Alt+Enter switches the page to full screen and back", fullOn && fullOff);
+  // The browser leaves full screen by itself (its own Esc): the next Alt+Enter goes full screen again.
+  await altEnter();
+  await inPage(() => document.exitFullscreen());
+  await sleep(500);
+  const leftByBrowser = await inPage(() => document.fullscreenElement === null);
+  await altEnter();
+  const again = await inPage(() => document.fullscreenElement !== null);
+  await altEnter();
+  const offAgain = await inPage(() => document.fullscreenElement === null);
+  check("after the browser left full screen by itself, one Alt+Enter brings it back", leftByBrowser && again && offAgain,
+    "left " + leftByBrowser + ", again " + again + ", off " + offAgain);
 
   // Full screen at the mission start follows the key press that took off.
   const ini = (await readText("/save/movrak.ini")) || "";
@@ -345,15 +356,23 @@ try {
   check("storage full: what was stored before is whole after a reload", same(storedAfter, storedBefore));
 
   // ---- a reload during a save -------------------------------------------------------------
-  // The page reloads as soon as the large file is handed to IndexedDB, before the transaction
-  // can have finished.
+  // The page reloads while the save's transaction is busy: once the large file is handed to
+  // IndexedDB, the transaction is kept from finishing (reads one after another) until the page
+  // goes.
   const stamp = Date.now();
   const reloaded = page.waitForNavigation({ timeout: WAIT });
   await inPage((s) => {
     const put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function (value, key) {
       const request = put.apply(this, arguments);
-      if (/large\.mvr$/.test(String(key))) location.reload();
+      if (/large\.mvr$/.test(String(key))) {
+        const store = this;
+        const busy = () => {
+          store.count().onsuccess = busy;
+        };
+        busy();
+        setTimeout(() => location.reload(), 50);
+      }
       return request;
     };
     const big = new Uint8Array(48 * 1024 * 1024);
@@ -372,7 +391,7 @@ try {
   check("a reload during a save: the save is all or nothing, what was stored before is whole",
     same(storedNow, storedBefore.replays) && (cut ? stampAfter === null : large === 48 * 1024 * 1024 && stampAfter === String(stamp)) &&
     (await readText("/save/movrak.ini")) === storedBefore.ini, cut ? "cut off" : "finished before the reload");
-  if (cut) check("after a save cut off by a reload the page says so", interruptedNotice.length > 0, interruptedNotice);
+  check("after a save cut off by a reload the page says so", cut && interruptedNotice.length > 0, interruptedNotice);
 
   // ---- WEB opens a new tab (the menu title found on the picture: the arrows do not go across) --
   const bar = await inPage(() => {

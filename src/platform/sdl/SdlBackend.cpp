@@ -502,6 +502,9 @@ void TSdlBackend::Run(TFormHost& form)
         BuildWidgets(nullptr, nullptr);
         RunActions();
         Guarded([&] { ShellDev.PollOpened(); });
+        // The browser leaves full screen by itself (its Esc) without asking the program.
+        if (BrowserBuild() && WindowDev.FullScreen() && (SDL_GetWindowFlags(WindowDev.Handle()) & SDL_WINDOW_FULLSCREEN) == 0)
+            Guarded([&] { form.FormFullScreenLeft(); });
         if (BrowserBuild() && PageTextsLanguage != Translation.Generation()) {
             PageTextsLanguage = Translation.Generation();
             BrowserPageTexts(Translation);
