@@ -2,7 +2,7 @@
 # Screenshots of the real game window at 640 x 480 in one language, driven with the keyboard and
 # the mouse as a player would, on a display of its own:
 #   scripts/screenshots.sh ja|en OUTDIR [BUILD_DIR]        (default: build)
-# The set: the briefing (its memo and the help memo also at their ends), each menu, a button's hint, the options window (top, keys, language), the
+# The set: the briefing (its memo and the help memo also at their ends; missions 4 and 5 too), each menu, a button's hint, the options window (top, keys, language), the
 # help window (top, middle, end), the score and replay windows, the open dialog, a message box, a
 # mission in flight with the HUD, the pause mark, the Esc question and the two end texts.
 # It plays in a scratch copy of the game folder (a score log and two replays are made there) and
@@ -104,7 +104,9 @@ key Escape
 title 1; key Up Up Return; shot replays
 key Escape
 title 1; key Up Up Up Up Up Up Return; shot open-dialog
-key Escape
+# Missions 4 and 5 through the dialog: their briefing maps carry the longest labels.
+xdotool type 4.mis; key Return; shot briefing-4 1
+title 1; key Up Up Up Up Up Up Return; xdotool type 5.mis; key Return; shot briefing-5 1
 
 # The won replay (the newest) played in the window until its end text, back to the briefing.
 title 1; key Up Up Return
@@ -112,7 +114,7 @@ click 71 375; away
 sleep 18; shot success 0.1
 sleep 7
 
-# A mission (the training dogfight) in flight, paused, asked about aborting, and its end.
+# A mission (mission 5, the briefing shown) in flight, paused, asked about aborting, and its end.
 key Return; sleep 1
 xdotool keydown Up; sleep 1.5; xdotool keyup Up
 shot flight 0.2
