@@ -42,6 +42,11 @@ foreach(m tair tgnd 1 2 3 4 5)
         PASS_REGULAR_EXPRESSION "\"outcome\": *\"(failed|running)\""
         FAIL_REGULAR_EXPRESSION "\"outcome\": *\"won\"")
 endforeach()
+# The pause mark and the failure's end text in English.
+add_test(NAME missions.pause_and_abort.english
+    COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:movrak-sim> -DGAME_DIR=${GAME_DIR} -DDIR=${MISSION_RUNS_WORK}/pause_en
+            -P ${MISSION_INPUTS}/english_pause.cmake)
+set_tests_properties(missions.pause_and_abort.english PROPERTIES TIMEOUT 120)
 
 # The autopilot runs the program exactly as movrak-sim does: its keys replay to the same end.
 if(TARGET movrak-autopilot)
