@@ -179,7 +179,7 @@ void TMainForm::MissionSceneEnds(uint8_t nextScene)
 std::string TMainForm::ImportReplayFile(const std::string& cp932Path)
 {
     const std::optional<std::string> bytes = ReadFile(cp932Path);
-    if (!bytes) throw EGameError(ShownText(Text("リプレイファイルを開けません: ")) + cp932Path);
+    if (!bytes) throw EGameError(MessageOf(u8"リプレイファイル '%1' を開けません", {cp932Path}));
     DecodeReplay(*bytes, cp932Path);
     const std::string folder = ReplayFolder();
     std::error_code ec;
@@ -189,13 +189,13 @@ std::string TMainForm::ImportReplayFile(const std::string& cp932Path)
     std::string target = folder + base + ".mvr";
     for (int n = 2; fs::exists(NativePath(target), ec); ++n) {
         if (ReadFile(target) == bytes) return target;   // this very replay is kept already
-        if (n >= 1000) throw EGameError(ShownText(Text("リプレイフォルダに同じ名前のファイルが多すぎます: ")) + base);
+        if (n >= 1000) throw EGameError(MessageOf(u8"リプレイフォルダに同じ名前のファイルが多すぎます: %1", {base}));
         target = folder + base + "_" + std::to_string(n) + ".mvr";
     }
     const fs::path temporary = NativePath(folder + base + ".import");
     auto failed = [&] {
         fs::remove(temporary, ec);
-        throw EGameError(ShownText(Text("リプレイファイルを書き込めません: ")) + target);
+        throw EGameError(MessageOf(u8"リプレイファイル '%1' を書き込めません", {target}));
     };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

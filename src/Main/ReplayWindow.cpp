@@ -169,7 +169,8 @@ void TMainForm::AddReplayFromDialog()
     try {
         kept = ImportReplayFile(picked);
     } catch (const std::exception& e) {
-        Backend.Dialogs().MessageBox(ShownText(Sjis(u8"このファイルはリプレイとして読めないため、追加しませんでした。")) + "\r\n" + e.what(),
+        Backend.Dialogs().MessageBox(ShownText(Sjis(u8"このファイルはリプレイとして読めないため、追加しませんでした。")) + "\r\n" +
+                                         Backend.Translation.ShownError(e),
                                      MainTexts().Title);
     }
     // The dialog's copy was only the way in: the folder's copy is the one kept.
