@@ -404,6 +404,39 @@ TEST(SdlBackend, NoSoundDeviceIsLoggedOnceThenSilentUntilADeviceAppears)
     EXPECT_TRUE(backend.Waves().Initialized()) << "the dummy device stands in for a new one";
 }
 
+// Start-up: nothing is presented to the hidden window nor before the first frame, and the frame
+// that fills the panel (the start scene opening the briefing) shows it in its own picture.
+TEST(SdlBackend, TheFirstPictureIsTheFirstFramesWithThePanelItFilled)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    form.PanelModel.Visible = false;
+    TDisplay& display = backend.Display();
+    display.Initialize();
+    const uint32_t hidden = backend.Video().PresentCount();
+    display.Flip();
+    EXPECT_EQ(backend.Video().PresentCount(), hidden) << "presented to the hidden window";
+
+    uint32_t atFirstFrame = 0, afterFirstFrame = 0, pixel = 0;
+    form.FrameTimer.OnTimer = [&](int32_t) {
+        atFirstFrame = backend.Video().PresentCount();
+        form.PanelModel.Visible = true;
+        form.PanelModel.PaintBoxPalette.Entries[3] = {1, 2, 250, 0};
+        ++form.PanelModel.PaintBoxVersion;
+        display.Flip();
+        afterFirstFrame = backend.Video().PresentCount();
+        const SDL_Rect spot{form.PanelModel.PaintBoxPlace.Left + 150, backend.Gui().MenuBarHeight() + 150, 1, 1};
+        SDL_RenderReadPixels(backend.Video().Renderer(), &spot, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        backend.Window().Close();
+    };
+    form.FrameTimer.SetEnabled(true);
+    backend.Run(form);
+    EXPECT_EQ(atFirstFrame, hidden) << "an empty picture before the first frame";
+    EXPECT_EQ(afterFirstFrame, hidden + 1);
+    EXPECT_EQ(pixel, 0xFF0102FAu) << "the first picture lacks the panel the frame filled";
+}
+
 TEST(SdlBackend, MenuPanelAndKeysReachTheForm)
 {
     UseDummyDrivers();
