@@ -307,6 +307,17 @@ try {
     mc !== null && musicSaid.includes("noise.ogg") && (await readText("/save/movrak.ini")) === iniBefore,
     musicSaid.replace(/\s+/g, " ").slice(0, 120));
 
+  // ---- スコア記録表示: the log in the game's window, its button a download of the file ---------
+  const log = "2026/12/18 23:00:00,tair.mis,1234\r\n";
+  await inPage((text) => window.Module.FS.writeFile("/save/scores.log", text), log);
+  await saved();
+  await press(...MENU_SCORES);
+  await press("Enter");   // the window's first button: the download
+  const gotLog = path.join(downloads, "scores.log");
+  const logDownloaded = await waitFile(gotLog);
+  await press("Escape");
+  check("the score record's window hands out scores.log as a download", logDownloaded && fs.readFileSync(gotLog, "latin1") === log);
+
   // ---- storage full: the save fails with a notice; what was stored before stays ---------------
   const storedBefore = { replays: await folder("/save/replays"), ini: await readText("/save/movrak.ini") };
   // The browser refuses the large file as a full storage does (this Chromium's quota override
