@@ -51,13 +51,18 @@ for f in mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis example.msr;
     cp "$HOST/game/$f" "$STAGE/"
 done
 # The ground sheet's tiles stored rather than deflated one by one: brotli then sends the sheet
-# at a third of the size. The native reader must list the copy as it lists the original.
+# at a third of the size. The native reader must list the copy as it lists the original and draw
+# every picture of it to the same pixels.
 /usr/bin/python3 scripts/web-images.py "$HOST/game/img.dat" "$STAGE/img.dat"
 if ! "$HOST/game/movrak-img" list "$HOST/game/img.dat" > "$WEB_BUILD/img-list.txt" ||
-   ! "$HOST/game/movrak-img" list "$STAGE/img.dat" | cmp -s - "$WEB_BUILD/img-list.txt"; then
+   ! "$HOST/game/movrak-img" list "$STAGE/img.dat" | cmp -s - "$WEB_BUILD/img-list.txt" ||
+   ! "$HOST/game/movrak-img" sheet "$HOST/game/img.dat" "$WEB_BUILD/img-sheet.png" ||
+   ! "$HOST/game/movrak-img" sheet "$STAGE/img.dat" "$WEB_BUILD/img-sheet-web.png" ||
+   ! cmp -s "$WEB_BUILD/img-sheet.png" "$WEB_BUILD/img-sheet-web.png"; then
     say "the page's copy of img.dat does not read as the original"
     exit 1
 fi
+rm -f "$WEB_BUILD/img-sheet.png" "$WEB_BUILD/img-sheet-web.png"
 cp "$WEB_BUILD/fonts/movrak-pgothic.ttf" "$WEB_BUILD/fonts/movrak-mincho.ttf" "$STAGE/fonts/"
 # The game folder of the page is /movrak/ in the program's file system. The packager runs in the
 # output folder, so no path of this machine goes into movrak-data.js.

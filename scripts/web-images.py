@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """The browser build's copy of a picture archive (MVIA, version 2; docs/image-archive.md): the
-pictures stored as tiles (the ground sheet) are written stored instead of deflated.
+pictures kept as tiles (the ground sheet) are written with every tile stored, instead of deflated
+alone or as the deflated XOR with an earlier tile.
 
     scripts/web-images.py IN.dat OUT.dat
 
 A tile deflated alone shrinks much less than the whole sheet does: the page is sent with brotli
 (Content-Encoding), which takes the stored sheet as one stream and finds what the tiles share, so
-the archive travels smaller (the game reads stored tiles as it reads deflated ones, without the
+the archive travels smaller (the game reads stored tiles as it reads the others, without the
 inflating). Pictures kept as one stream stay as they are.
 """
 import struct
@@ -16,7 +17,7 @@ import zlib
 MAGIC = b"MVIA"
 VERSION = 2
 HEADER = struct.Struct("<4sHHII")
-STORED, DEFLATE = 0, 1
+STORED, DEFLATE, DEFLATE_XOR_TILE = 0, 1, 2
 ONE_STREAM, PATTERN_TILES = 0, 1
 
 
@@ -47,16 +48,29 @@ def convert(data):
         out += head
         at += 1 + n + 20
         sizes = list(tiles(width, height, pw, ph)) if layout == PATTERN_TILES else [width * height]
-        for pixels in sizes:
+        decoded = []
+        for k, pixels in enumerate(sizes):
             encoding, crc, stored = struct.unpack_from("<BII", data, at)
             body = data[at + 9:at + 9 + stored]
             if len(body) != stored or zlib.crc32(body) != crc:
                 fail("a damaged stream at byte %d" % at)
             at += 9 + stored
-            if layout == PATTERN_TILES and encoding == DEFLATE:
-                body = zlib.decompress(body)
+            if layout == PATTERN_TILES:
+                if encoding == DEFLATE:
+                    body = zlib.decompress(body)
+                elif encoding == DEFLATE_XOR_TILE:
+                    reference = struct.unpack_from("<I", body, 0)[0]
+                    if reference >= k or len(decoded[reference]) != pixels:
+                        fail("a tile that refers to no earlier tile of its size at byte %d" % at)
+                    delta = zlib.decompress(body[4:])
+                    if len(delta) != pixels:
+                        fail("a tile that does not inflate to its size at byte %d" % at)
+                    body = (int.from_bytes(delta, "little") ^ int.from_bytes(decoded[reference], "little")).to_bytes(pixels, "little")
+                elif encoding != STORED:
+                    fail("an unknown encoding %d at byte %d" % (encoding, at))
                 if len(body) != pixels:
                     fail("a tile that does not inflate to its size at byte %d" % at)
+                decoded.append(body)
                 encoding = STORED
             out += struct.pack("<BII", encoding, zlib.crc32(body), len(body)) + body
     if at != len(data):
