@@ -21,11 +21,16 @@ namespace {
 constexpr uint32_t kIdleWaitMs = 50;
 constexpr uint32_t kSettleWaitMs = 16;
 
-// Gives the display the desktop's fonts, and returns the file of the face of the form's widgets.
-std::string UseDesktopFonts(TDisplay& display, const std::string& exeDirUtf8)
+std::unique_ptr<TFontLocator> DesktopFonts(const std::string& exeDirUtf8)
 {
-    if (BrowserBuild()) display.Text().SetFontLocator(std::make_unique<TBrowserFonts>());
-    else display.Text().SetFontLocator(std::make_unique<TDesktopFonts>(exeDirUtf8));
+    if (BrowserBuild()) return std::make_unique<TBrowserFonts>();
+    return std::make_unique<TDesktopFonts>(exeDirUtf8);
+}
+
+// Gives the display the desktop's fonts, and returns the file of the face of the form's widgets.
+std::string UseDesktopFonts(TDisplay& display, std::unique_ptr<TFontLocator> fonts)
+{
+    display.Text().SetFontLocator(std::move(fonts));
     return display.Text().FontFileFor(Sjis(u8"ＭＳ Ｐゴシック"));
 }
 
@@ -69,10 +74,11 @@ TSdlBackend::TLibrary::~TLibrary()
 
 TSdlBackend::TSdlBackend()
     // Made at its final size, with the menu bar: no resize before the first picture.
-    : WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight + TSdlGui::kMenuBarHeight),
+    : Fonts(DesktopFonts(ExeDirUtf8())),
+      WindowDev(TSdlVideo::kGameWidth, TSdlVideo::kGameHeight + TSdlGui::kMenuBarHeight),
       VideoDev(WindowDev),
       DisplayDev(VideoDev),
-      GuiDev(VideoDev, WindowDev.Handle(), UseDesktopFonts(DisplayDev, ExeDirUtf8()))
+      GuiDev(VideoDev, WindowDev.Handle(), UseDesktopFonts(DisplayDev, std::move(Fonts)))
 {
     VideoDev.SetMenuHeight(GuiDev.MenuBarHeight());
     WindowDev.SetClientSize(VideoDev.ScaledClientWidth(), VideoDev.ScaledClientHeight());

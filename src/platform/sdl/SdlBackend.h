@@ -96,6 +96,9 @@ private:
     void ReportError(const std::exception& error);
 
     TLibrary Library;
+    // Made before the window, so that looking up the desktop's fonts overlaps its making; handed
+    // to the display's text renderer once that exists.
+    std::unique_ptr<TFontLocator> Fonts;
     TSdlWindow WindowDev;
     TSdlVideo VideoDev;
     TSdlDisplay DisplayDev;

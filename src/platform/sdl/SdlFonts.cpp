@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/Cp932.h"
 #include "platform/Types.h"
 
 namespace {
@@ -43,20 +44,62 @@ std::string MatchFamily(FcConfig* config, const char* family, bool requireFamily
     return file;
 }
 
+std::string FontconfigFile(FcConfig* config, const char* family)
+{
+    std::string file = MatchFamily(config, family, true);
+    if (file.empty()) file = MatchFamily(config, nullptr, false);   // any font that covers Japanese
+    return file;
+}
+
 // The fontconfig choice for a face, or "" when fontconfig knows no font that covers Japanese.
 std::string FontconfigFile(const char* family)
 {
     // A configuration of our own, freed again: the library's shared one is never released.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) throw EGameError(MissingFontMessage("fontconfig cannot start"));
-    std::string file = MatchFamily(config, family, true);
-    if (file.empty()) file = MatchFamily(config, nullptr, false);   // any font that covers Japanese
+    std::string file = FontconfigFile(config, family);
     FcConfigDestroy(config);
     return file;
+}
+
+// The fontconfig choice for each of the game's faces, with one configuration ("" for none, and
+// for all when fontconfig cannot start: the lookup on demand then says why).
+std::map<std::string, std::string> FontconfigFilesOfTheFaces()
+{
+    std::map<std::string, std::string> files;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return files;
+    for (const char8_t* face : {u8"ＭＳ Ｐゴシック", u8"ＭＳ 明朝"}) {
+        const char* family = FaceFont(Sjis(face)).Family;
+        files[family] = FontconfigFile(config, family);
+    }
+    FcConfigDestroy(config);
+    return files;
 }
 #endif
 
 }  // namespace
+
+TDesktopFonts::TDesktopFonts(const std::string& exeDirUtf8) : Bundled({TFontFolders::BundledFolder(exeDirUtf8)})
+{
+#ifdef MOVRAK_HAVE_FONTCONFIG
+    // Fonts shipped beside the program come first and need no fontconfig.
+    bool shipped = true;
+    for (const char8_t* face : {u8"ＭＳ Ｐゴシック", u8"ＭＳ 明朝"}) {
+        try {
+            Found[Sjis(face)] = Bundled.FontFileFor(Sjis(face));
+        } catch (const EGameError&) {
+            shipped = false;
+        }
+    }
+    if (!shipped) Early = std::async(std::launch::async, FontconfigFilesOfTheFaces);
+#endif
+}
+
+TDesktopFonts::~TDesktopFonts()
+{
+    if (Early.valid()) Early.wait();
+}
 
 std::string TDesktopFonts::FontFileFor(const std::string& cp932Face)
 {
@@ -67,9 +110,11 @@ std::string TDesktopFonts::FontFileFor(const std::string& cp932Face)
     try {
         file = Bundled.FontFileFor(cp932Face);
     } catch (const EGameError&) {
-        // none shipped: the system's fonts
+        // none shipped: the system's fonts, as the early lookup found them when it did
+        if (Early.valid()) EarlyFiles = Early.get();
         const char* family = FaceFont(cp932Face).Family;
-        file = FontconfigFile(family);
+        const auto early = EarlyFiles.find(family);
+        file = early != EarlyFiles.end() ? early->second : FontconfigFile(family);
         if (file.empty()) throw EGameError(MissingFontMessage(std::string("wanted ") + family));
     }
     return Found[cp932Face] = file;

@@ -3,6 +3,7 @@
 // covers Japanese.
 #pragma once
 
+#include <future>
 #include <map>
 #include <string>
 
@@ -10,10 +11,19 @@
 
 class TDesktopFonts : public TFontLocator {
 public:
-    explicit TDesktopFonts(const std::string& exeDirUtf8) : Bundled({TFontFolders::BundledFolder(exeDirUtf8)}) {}
+    // Where fontconfig is asked, the files of the game's two faces are looked up at once on a
+    // thread of their own (fontconfig reads its caches for a few ms), so that the lookup overlaps
+    // the making of the window and the renderer.
+    explicit TDesktopFonts(const std::string& exeDirUtf8);
+    ~TDesktopFonts() override;
+    TDesktopFonts(const TDesktopFonts&) = delete;
+    TDesktopFonts& operator=(const TDesktopFonts&) = delete;
     std::string FontFileFor(const std::string& cp932Face) override;
 
 private:
     TFontFolders Bundled;
     std::map<std::string, std::string> Found;   // by face
+    // The early lookup: font file by fontconfig family ("" where fontconfig had none).
+    std::future<std::map<std::string, std::string>> Early;
+    std::map<std::string, std::string> EarlyFiles;
 };
