@@ -382,12 +382,25 @@ try {
     await page.keyboard.press("Enter");
     await sleep(2000);
     await page.keyboard.down("ArrowLeft");
-    await page.evaluate(() => window.__movrakProbe.startPasses());
-    await sleep(10000);
-    const passes = await page.evaluate(() => window.__movrakProbe.stopPasses());
+    // Timed as the mission starts (full screen where the browser allows it), then in the page.
+    for (let round = 0; round < 2; round++) {
+      await page.evaluate(() => window.__movrakProbe.startPasses());
+      await sleep(round === 0 ? 10000 : 5000);
+      const passes = await page.evaluate(() => window.__movrakProbe.stopPasses());
+      const shown = await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        return { size: c.width + "x" + c.height, full: document.fullscreenElement !== null };
+      });
+      console.log("figure: " + path.basename(mission) + ": " + passes.count + " passes, " + passes.perSecond.toFixed(1) +
+        " a second; a pass p50 " + passes.p50.toFixed(2) + " ms, p99 " + passes.p99.toFixed(2) + " ms, max " + passes.max.toFixed(2) +
+        " ms (the canvas " + shown.size + (shown.full ? ", full screen" : ", in the page") + ")");
+      if (round > 0 || !shown.full) break;
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+      await sleep(1500);
+    }
     await page.keyboard.up("ArrowLeft");
-    console.log("figure: " + path.basename(mission) + ": " + passes.count + " passes, " + passes.perSecond.toFixed(1) +
-      " a second; a pass p50 " + passes.p50.toFixed(2) + " ms, p99 " + passes.p99.toFixed(2) + " ms, max " + passes.max.toFixed(2) + " ms");
   }
   await page.close();
 
