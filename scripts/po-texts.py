@@ -18,9 +18,10 @@ CODE = ["src/Main", "src/SpriteClasses", "src/ObjListData", "src/Level", "src/In
 # The messages of the platform layer: every Japanese literal of these files is shown.
 MESSAGE_FILES = ["src/platform/ImageList.cpp", "src/platform/ImageArchive.cpp", "src/platform/WaveList.cpp",
                  "src/platform/sdl/SdlWaves.cpp", "src/platform/sdl/SdlBrowser.cpp"]
-# There only the open dialog's texts (Shown(...)) and the editor's messages (Said(...)).
-CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)'),
-              ("tools/editor/EditorApp.cpp", r'Said\("((?:[^"\\\n]|\\.)*)"')]
+# The mission editor's window, its messages and the words on its map.
+MESSAGE_FILES += ["tools/editor/EditorApp.cpp", "tools/editor/EditorCanvas.cpp"]
+# There only the open dialog's texts (Shown(...)).
+CODE_FILES = [("src/platform/sdl/SdlDialogs.cpp", r'Shown\(u8"((?:[^"\\\n]|\\.)*)"\)')]
 MISSIONS = ["tair", "tgnd", "1", "2", "3", "4", "5"]
 MISSION_KEYS = re.compile(r"^(MAPNAME|DESC\d*|ORDER|SITUATION|CONDITION_WIN|CONDITION_DEFEAT|AIRCRAFT|BY|"
                           r"MAP_INFO_1|LABEL\d+|MESSAGE)=(.*)$")
@@ -75,6 +76,20 @@ def picture_texts(root):
     return found
 
 
+def place_texts(root):
+    """The Japanese names the mission editor writes on its map ("NAME X,Y ... # 名前: ...")."""
+    found = []
+    rel = "data/map/places.txt"
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("#") or "#" not in line:
+                continue
+            name = line.split("#", 1)[1].split(":", 1)
+            if len(name) == 2 and NON_ASCII.match(name[0].strip()):
+                found.append((po_escape(name[0].strip()), f"{rel}:{number}"))
+    return found
+
+
 def placeholder_marks(text):
     """What a translation of a template must keep (as PlaceholderMarks in src/platform/Message.cpp):
     the numbers %1 to %9 it names, in any order, and its %s and %d in their order."""
@@ -89,7 +104,7 @@ def po_escape(text):
 
 def shown_texts(root):
     texts = {}
-    for text, where in code_texts(root) + mission_texts(root) + picture_texts(root):
+    for text, where in code_texts(root) + mission_texts(root) + picture_texts(root) + place_texts(root):
         texts.setdefault(text, []).append(where)
     return texts
 

@@ -9,3 +9,13 @@ if(TARGET movrak-edit)
     set_tests_properties(editor.smoke_open_move_undo_save PROPERTIES TIMEOUT 60
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endif()
+
+# The editor's own interface under --lang en has no Japanese left but the mission's own texts,
+# and under --lang ja it is as it was.
+find_package(Python3 COMPONENTS Interpreter)
+if(TARGET movrak-edit AND Python3_Interpreter_FOUND)
+    add_test(NAME editor.english_interface
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/editor/english.py $<TARGET_FILE:movrak-edit> ${GAME_DIR}
+                ${CMAKE_CURRENT_LIST_DIR}/editor/english.msr ${CMAKE_CURRENT_BINARY_DIR}/editor_english ${CMAKE_SOURCE_DIR})
+    set_tests_properties(editor.english_interface PROPERTIES TIMEOUT 120)
+endif()

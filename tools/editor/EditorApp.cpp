@@ -3,8 +3,9 @@
 // Place units on the map, draw their routes, check the mission and test-fly it at once. The
 // model (EditorModel) holds the script; this file is the window: SDL2, SDL_Renderer and Dear ImGui.
 // --do runs commands after start-up, separated by ';' (open PATH, select SECTION, zoom Z, move X Y,
-// preview, label N X Y (a drag of label N on the preview), undo, redo, save PATH, quit), so
-// scripts and tests can drive the editor without a mouse.
+// preview, label N X Y (a drag of label N on the preview), undo, redo, save PATH, texts PATH (the
+// characters the window then draws, written to PATH), quit), so scripts and tests can drive the
+// editor without a mouse.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -30,6 +32,7 @@
 #include "BriefingPreview.h"
 #include "EditorCanvas.h"
 #include "EditorModel.h"
+#include "EditorTexts.h"
 #include "Level/Compiler.h"
 #include "Level/Mission.h"
 #include "Main/MainRules.h"
@@ -51,7 +54,8 @@ constexpr const char* kTitle = "モヴラク作戦 ミッションエディタ";
 constexpr Uint32 kAutosaveMs = 60000;
 constexpr float kFontPixels = 15.0f;
 constexpr const char* kFlightFile = "test-flight.mis";
-constexpr const char* kNewLabelText = "ラベル";
+constexpr const char* kNewLabelText = "ラベル";   // a new label's text is the mission's own: not shown
+constexpr float kFieldNarrowest = 80;     // a text box narrower than this would show too little of its value
 constexpr float kDragSlack = 4.0f;         // a right button that moved less than this is a click
 constexpr float kPreviewDoubleHeight = 760; // the window height a doubled briefing picture needs
 
@@ -213,6 +217,7 @@ private:
     void MapView();
     void Dialogs();
     void RunCommands();
+    void WriteDrawnTexts() const;
     void Open(const std::string& path);
     void Save(const std::string& path, bool confirmed = false);
     void Say(const std::string& text) { Notice = text; OpenNotice = true; }
@@ -242,7 +247,8 @@ private:
     {
         return Model->Document().Get(section, key).value_or(def);
     }
-    void Field(const char* label, const std::string& section, const std::string& key, bool number = false);
+    // A text box of a key; width 0: the panel's, made room for the label.
+    void Field(const char* label, const std::string& section, const std::string& key, bool number = false, float width = 0);
 
     std::string GameDir;               // img.dat, mapimg.dat, the missions (UTF-8)
     std::string ProgramDir;            // where the game's program is (UTF-8)
@@ -284,6 +290,7 @@ private:
     std::map<std::string, std::pair<int, int>> DragStart;
     int ProblemLine = 0;
     const TTranslation& Language;
+    TEditorTexts Ui{Language};
     std::string Notice;
     bool OpenNotice = false;
     std::string PathInput;
@@ -295,6 +302,8 @@ private:
     std::string CheckError;
     Uint32 LastAutosave = 0;
     std::string Commands;
+    std::string TextsPath;             // where "texts" writes what the window draws
+    int TextsFrames = 0;               // frames to draw first (a new window shows from its second)
     bool Quit = false;
     std::string AutosaveOffer;
 };
@@ -304,7 +313,7 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
     : GameDir(gameDir), ProgramDir(programDir), Language(language), Commands(std::move(commands))
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
-    Window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
+    Window = SDL_CreateWindow(Ui(kTitle), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -322,7 +331,7 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
     static ImVector<ImWchar> ranges;
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-    builder.AddText("↺✖✉✸■≤→←↑↓★①②③Ⅱ〜～");
+    builder.AddText("↺✖✉✸■≤→←↑↓★①②③Ⅱ〜～");   // glyphs to have: not shown
     for (const char* name : kPaletteNames) builder.AddText(name);
     builder.BuildRanges(&ranges);
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -331,7 +340,7 @@ TEditorApp::TEditorApp(const std::string& gameDir, const std::string& programDir
     std::string font;
     try {
         TTextRenderer text;
-        font = text.FontFileFor(Utf8ToCp932("ＭＳ Ｐゴシック"));
+        font = text.FontFileFor(Utf8ToCp932("ＭＳ Ｐゴシック"));   // a font name: not shown
     } catch (const std::exception&) {
     }
     if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), kFontPixels, &config, ranges.Data))
@@ -410,7 +419,7 @@ void TEditorApp::Open(const std::string& path)
     if (fs::exists(FromU8(autosave), ec) &&
         (!fs::exists(FromU8(Model->Path()), ec) || fs::last_write_time(FromU8(autosave), ec) > fs::last_write_time(FromU8(Model->Path()), ec)))
         AutosaveOffer = autosave;
-    SDL_SetWindowTitle(Window, (std::string(kTitle) + " - " + Model->Path()).c_str());
+    SDL_SetWindowTitle(Window, (std::string(Ui(kTitle)) + " - " + Model->Path()).c_str());
 }
 
 void TEditorApp::Save(const std::string& path, bool confirmed)
@@ -429,7 +438,7 @@ void TEditorApp::Save(const std::string& path, bool confirmed)
     if (Model->Mission().UsesBuilderSections)
         said += Said("\n\nこのスクリプトはミッションビルダーだけが読む項目を使っています。ゲームのスクリプト読みこみはそれを無視するので、配るときは一緒に書き出した .mis を配ってください。");
     Say(said);
-    SDL_SetWindowTitle(Window, (std::string(kTitle) + " - " + Model->Path()).c_str());
+    SDL_SetWindowTitle(Window, (std::string(Ui(kTitle)) + " - " + Model->Path()).c_str());
 }
 
 void TEditorApp::Autosave()
@@ -474,7 +483,7 @@ void TEditorApp::TestFlight(std::optional<TPoint> from)
     }
     char* base = SDL_GetPrefPath("movrak", "movrak-edit");
     if (!base) {
-        Say(std::string("試験飛行用のフォルダを作れません: ") + SDL_GetError());
+        Say(Said("試験飛行用のフォルダを作れません: %1", {SDL_GetError()}));
         return;
     }
     const std::string flight = std::string(base) + kFlightFile;
@@ -491,10 +500,29 @@ void TEditorApp::TestFlight(std::optional<TPoint> from)
     if (!shell.StartProgram(FileNameForGame(game), {FileNameForGame(flight)})) Say(Said("ゲームを起動できません: %1", {game}));
 }
 
-void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number)
+void TEditorApp::Field(const char* label, const std::string& section, const std::string& key, bool number, float width)
 {
     std::string value = FieldText(section, key);
     ImGui::PushID((section + key).c_str());
+    // A label longer than the room beside the box narrows the box, down to kFieldNarrowest; one
+    // longer still stands on its own lines above a box as wide as the panel.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float need = ImGui::CalcTextSize(label, nullptr, true).x + style.ItemInnerSpacing.x;
+    if (width > 0) {
+        ImGui::SetNextItemWidth(width);
+    } else if (need > avail - ImGui::CalcItemWidth()) {
+        if (avail - need >= kFieldNarrowest) {
+            ImGui::SetNextItemWidth(avail - need);
+        } else {
+            const std::string_view whole(label);
+            ImGui::PushTextWrapPos(0);
+            ImGui::TextUnformatted(label, label + std::min(whole.find("##"), whole.size()));
+            ImGui::PopTextWrapPos();
+            ImGui::SetNextItemWidth(avail);
+            label = "##above";
+        }
+    }
     const bool changed = number ? ImGui::InputText(label, &value, ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_EnterReturnsTrue)
                                 : ImGui::InputText(label, &value, ImGuiInputTextFlags_EnterReturnsTrue);
     if (changed || (ImGui::IsItemDeactivatedAfterEdit())) Model->SetValue(section, key, value);
@@ -504,45 +532,45 @@ void TEditorApp::Field(const char* label, const std::string& section, const std:
 void TEditorApp::MenuBar()
 {
     if (!ImGui::BeginMainMenuBar()) return;
-    if (ImGui::BeginMenu("ファイル")) {
-        if (ImGui::MenuItem("新規")) {
+    if (ImGui::BeginMenu(Ui.Id("ファイル"))) {
+        if (ImGui::MenuItem(Ui("新規"))) {
             Model->New();
             Selection.clear();
         }
-        if (ImGui::MenuItem("開く...", "Ctrl+O")) {
+        if (ImGui::MenuItem(Ui("開く..."), "Ctrl+O")) {
             PathInput = Model->Path();
             OpenDialog = true;
         }
-        if (ImGui::MenuItem("保存", "Ctrl+S", false, !Model->Path().empty())) Save(Model->Path());
-        if (ImGui::MenuItem("名前を付けて保存...")) {
+        if (ImGui::MenuItem(Ui("保存"), "Ctrl+S", false, !Model->Path().empty())) Save(Model->Path());
+        if (ImGui::MenuItem(Ui("名前を付けて保存..."))) {
             PathInput = Model->Path();
             SaveDialog = true;
         }
         ImGui::Separator();
-        if (ImGui::MenuItem("終了")) Quit = true;
+        if (ImGui::MenuItem(Ui("終了"))) Quit = true;
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("編集")) {
-        if (ImGui::MenuItem("元に戻す", "Ctrl+Z", false, Model->CanUndo())) Model->Undo();
-        if (ImGui::MenuItem("やり直し", "Ctrl+Y", false, Model->CanRedo())) Model->Redo();
+    if (ImGui::BeginMenu(Ui.Id("編集"))) {
+        if (ImGui::MenuItem(Ui("元に戻す"), "Ctrl+Z", false, Model->CanUndo())) Model->Undo();
+        if (ImGui::MenuItem(Ui("やり直し"), "Ctrl+Y", false, Model->CanRedo())) Model->Redo();
         ImGui::Separator();
-        if (ImGui::MenuItem("コピー", "Ctrl+C", false, !Selection.empty())) Clipboard = Selection;
-        if (ImGui::MenuItem("貼り付け", "Ctrl+V", false, !Clipboard.empty())) Selection = Model->Duplicate(Clipboard, 150, 150);
-        if (ImGui::MenuItem("削除", "Delete", false, !Selection.empty())) {
+        if (ImGui::MenuItem(Ui("コピー"), "Ctrl+C", false, !Selection.empty())) Clipboard = Selection;
+        if (ImGui::MenuItem(Ui("貼り付け"), "Ctrl+V", false, !Clipboard.empty())) Selection = Model->Duplicate(Clipboard, 150, 150);
+        if (ImGui::MenuItem(Ui("削除"), "Delete", false, !Selection.empty())) {
             Model->Delete(Selection);
             Selection.clear();
         }
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("ミッション")) {
-        if (ImGui::MenuItem("チェック (自動操縦で飛ぶ)", "F5", false, !Checking && Model->Problems().empty())) CheckNow();
-        if (ImGui::MenuItem("試験飛行 (出撃地点から)", "F6")) TestFlight(std::nullopt);
-        if (ImGui::MenuItem("試験飛行 (地図でクリックした地点から)...", "F7")) {
+    if (ImGui::BeginMenu(Ui.Id("ミッション"))) {
+        if (ImGui::MenuItem(Ui("チェック (自動操縦で飛ぶ)"), "F5", false, !Checking && Model->Problems().empty())) CheckNow();
+        if (ImGui::MenuItem(Ui("試験飛行 (出撃地点から)"), "F6")) TestFlight(std::nullopt);
+        if (ImGui::MenuItem(Ui("試験飛行 (地図でクリックした地点から)..."), "F7")) {
             PickingFlight = true;
             Tool.clear();
         }
         ImGui::Separator();
-        ImGui::MenuItem("説明図とラベル", "F8", &ShowPreview);
+        ImGui::MenuItem(Ui("説明図とラベル"), "F8", &ShowPreview);
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -550,48 +578,48 @@ void TEditorApp::MenuBar()
 
 void TEditorApp::PalettePanel()
 {
-    ImGui::TextUnformatted("配置する (クリックで地図に置く)");
+    ImGui::TextUnformatted(Ui("配置する (クリックで地図に置く)"));
     for (size_t i = 0; i < std::size(kPalette); ++i)
-        if (ImGui::Selectable(kPaletteNames[i], Tool == kPalette[i])) Tool = Tool == kPalette[i] ? "" : kPalette[i];
-    if (ImGui::Selectable("イベントトリガー (範囲とメッセージ)", Tool == "TRIGGER")) Tool = Tool == "TRIGGER" ? "" : "TRIGGER";
-    if (ImGui::Selectable("増援 (スピットファイア)", Tool == "SPAWNER:SPITFIRE"))
+        if (ImGui::Selectable(Ui(kPaletteNames[i]), Tool == kPalette[i])) Tool = Tool == kPalette[i] ? "" : kPalette[i];
+    if (ImGui::Selectable(Ui("イベントトリガー (範囲とメッセージ)"), Tool == "TRIGGER")) Tool = Tool == "TRIGGER" ? "" : "TRIGGER";
+    if (ImGui::Selectable(Ui("増援 (スピットファイア)"), Tool == "SPAWNER:SPITFIRE"))
         Tool = Tool == "SPAWNER:SPITFIRE" ? "" : "SPAWNER:SPITFIRE";
     ImGui::Separator();
-    ImGui::TextWrapped("左ドラッグで移動、右ドラッグでスクロール、ホイールで拡大縮小。Ctrl+クリックで選択中の部隊に経路点を追加。"
-                       "Q/E で砲の向きを回す。Shift+クリックで複数選択。");
+    ImGui::TextWrapped("%s", Ui("左ドラッグで移動、右ドラッグでスクロール、ホイールで拡大縮小。Ctrl+クリックで選択中の部隊に経路点を追加。Q/E で砲の向きを回す。Shift+クリックで複数選択。"));
 }
 
 void TEditorApp::MissionPanel()
 {
-    if (!ImGui::CollapsingHeader("ミッション", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    if (!ImGui::CollapsingHeader(Ui.Id("ミッション"), ImGuiTreeNodeFlags_DefaultOpen)) return;
     static const std::pair<const char*, const char*> kTexts[] = {
         {"名前", "MAPNAME"}, {"説明1", "DESC"}, {"説明2", "DESC2"}, {"説明3", "DESC3"}, {"任務", "ORDER"},
         {"敵情", "SITUATION"}, {"成功条件", "CONDITION_WIN"}, {"失敗条件", "CONDITION_DEFEAT"}, {"搭乗機", "AIRCRAFT"},
         {"作成者", "BY"}};
-    for (const auto& [label, key] : kTexts) Field(label, "GENERAL", key);
-    Field("出撃 X", "GENERAL", "START_X", true);
-    Field("出撃 Y", "GENERAL", "START_Y", true);
-    Field("弾数", "GENERAL", "TAMA_KAZU", true);
-    Field("爆弾", "GENERAL", "BOMB_KAZU", true);
-    Field("ロケット", "GENERAL", "ROCKET_KAZU", true);
-    if (ImGui::TreeNode("難易度ごとの搭載量")) {
+    for (const auto& [label, key] : kTexts) Field(Ui(label), "GENERAL", key);
+    Field(Ui("出撃 X"), "GENERAL", "START_X", true);
+    Field(Ui("出撃 Y"), "GENERAL", "START_Y", true);
+    Field(Ui("弾数"), "GENERAL", "TAMA_KAZU", true);
+    Field(Ui("爆弾"), "GENERAL", "BOMB_KAZU", true);
+    Field(Ui("ロケット"), "GENERAL", "ROCKET_KAZU", true);
+    if (ImGui::TreeNode(Ui.Id("難易度ごとの搭載量"))) {
         for (const char* w : {"TAMA_KAZU", "BOMB_KAZU", "ROCKET_KAZU"})
             for (const char* d : {"_EASY", "_NORMAL", "_REAL"}) Field((std::string(w) + d).c_str(), "LOADOUT", std::string(w) + d, true);
         ImGui::TreePop();
     }
-    Field("DEFEND_MODE (1: 友軍目標全滅で失敗)", "GENERAL", "DEFEND_MODE", true);
-    Field("WIN_MODE (0: 敵目標全滅で成功)", "WIN", "WIN_MODE", true);
+    Field(Ui("DEFEND_MODE (1: 友軍目標全滅で失敗)"), "GENERAL", "DEFEND_MODE", true);
+    Field(Ui("WIN_MODE (0: 敵目標全滅で成功)"), "WIN", "WIN_MODE", true);
     PictureCombo();
-    if (ImGui::Button(ShowPreview ? "説明図のプレビューを閉じる" : "説明図のプレビューでラベルを置く...")) ShowPreview = !ShowPreview;
-    if (ImGui::TreeNode("説明図のラベル (数値)")) {
-        Field("ラベル1", "GENERAL", "MAP_INFO_1");
-        Field("ラベル1 X", "GENERAL", "MAP_INFO_1_X", true);
-        Field("ラベル1 Y", "GENERAL", "MAP_INFO_1_Y", true);
+    if (ImGui::Button(ShowPreview ? Ui.Id("説明図のプレビューを閉じる") : Ui.Id("説明図のプレビューでラベルを置く..."))) ShowPreview = !ShowPreview;
+    if (ImGui::TreeNode(Ui.Id("説明図のラベル (数値)"))) {
+        const std::string name = Ui("ラベル");
+        Field((name + "1").c_str(), "GENERAL", "MAP_INFO_1");
+        Field((name + "1 X").c_str(), "GENERAL", "MAP_INFO_1_X", true);
+        Field((name + "1 Y").c_str(), "GENERAL", "MAP_INFO_1_Y", true);
         for (int i = 2; i <= 10; ++i) {
             const std::string k = "LABEL" + std::to_string(i);
-            Field(("ラベル" + std::to_string(i)).c_str(), "LABELS", k);
-            Field(("ラベル" + std::to_string(i) + " X").c_str(), "LABELS", k + "_X", true);
-            Field(("ラベル" + std::to_string(i) + " Y").c_str(), "LABELS", k + "_Y", true);
+            Field((name + std::to_string(i)).c_str(), "LABELS", k);
+            Field((name + std::to_string(i) + " X").c_str(), "LABELS", k + "_X", true);
+            Field((name + std::to_string(i) + " Y").c_str(), "LABELS", k + "_Y", true);
         }
         ImGui::TreePop();
     }
@@ -600,7 +628,7 @@ void TEditorApp::MissionPanel()
 void TEditorApp::PictureCombo()
 {
     const std::string image = FieldText("BRIEFING", "IMAGE");
-    if (ImGui::BeginCombo("説明図", image.c_str())) {
+    if (ImGui::BeginCombo(Ui.Id("説明図"), image.c_str())) {
         for (const std::string& name : BriefingPictures)
             if (ImGui::Selectable(name.c_str(), name == image)) Model->SetValue("BRIEFING", "IMAGE", name);
         ImGui::EndCombo();
@@ -699,13 +727,13 @@ void TEditorApp::PreviewPicture()
         ImGui::OpenPopup("labelmenu");
     }
     if (ImGui::BeginPopup("labelmenu")) {
-        if (ImGui::MenuItem("ここにラベルを追加")) {
+        if (ImGui::MenuItem(Ui("ここにラベルを追加"))) {
             const int made = Model->AddLabel(kNewLabelText, LabelMenuPoint.X, LabelMenuPoint.Y,
                                              Preview->RoomForText(kNewLabelText, PreviewLanguage));
             if (made) PreviewLabel = made;
             else Say(Said("ラベルは 10 個までです。"));
         }
-        if (LabelMenuAt && ImGui::MenuItem(("ラベル " + std::to_string(LabelMenuAt) + " を削除").c_str(), "Delete")) {
+        if (LabelMenuAt && ImGui::MenuItem(Said("ラベル %1 を削除", {std::to_string(LabelMenuAt)}).c_str(), "Delete")) {
             Model->RemoveLabel(LabelMenuAt);
             PreviewLabel = 0;
         }
@@ -726,7 +754,7 @@ void TEditorApp::PreviewWindow()
         PreviewPlaced = true;
     }
     ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 310, view->WorkPos.y + 2), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("説明図とラベル", &ShowPreview, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (!ImGui::Begin(Ui.Id("説明図とラベル"), &ShowPreview, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::End();
         return;
     }
@@ -734,46 +762,43 @@ void TEditorApp::PreviewWindow()
     ImGui::SetNextItemWidth(150);
     PictureCombo();
     ImGui::SameLine();
-    ImGui::Checkbox("2 倍", &PreviewDouble);
+    ImGui::Checkbox(Ui.Id("2 倍"), &PreviewDouble);
     ImGui::SameLine();
     bool english = PreviewLanguage.Language() == "en";
-    if (ImGui::Checkbox("英語版", &english)) PreviewLanguage.SetLanguage(english ? "en" : "ja");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("英語で遊ぶ人が見る説明図 (英語版の絵と、訳のあるラベルは訳)");
+    if (ImGui::Checkbox(Ui.Id("英語版"), &english)) PreviewLanguage.SetLanguage(english ? "en" : "ja");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", Ui("英語で遊ぶ人が見る説明図 (英語版の絵と、訳のあるラベルは訳)"));
     if (!Preview->Missing().empty()) {
-        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), "説明図 '%s' が mapimg.dat にありません。", Preview->Missing().c_str());
+        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), Ui("説明図 '%s' が mapimg.dat にありません。"), Preview->Missing().c_str());
     } else {
         PreviewPicture();
-        if (!Preview->LabelsWritten()) ImGui::TextWrapped("ゲームのフォントが見つからないので、ラベルはエディタの文字で描いています。");
+        if (!Preview->LabelsWritten()) ImGui::TextWrapped("%s", Ui("ゲームのフォントが見つからないので、ラベルはエディタの文字で描いています。"));
     }
     if (PreviewLabel && !Model->FindLabel(PreviewLabel)) PreviewLabel = 0;
     // The chosen label's text and place in one line, then adding and the hint.
     if (PreviewLabel) {
         const TLabelKeys keys = LabelKeys(PreviewLabel);
         ImGui::AlignTextToFramePadding();
-        ImGui::Text("ラベル %d", PreviewLabel);
+        ImGui::Text(Ui("ラベル %d"), PreviewLabel);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("[%s] %s", keys.Section.c_str(), keys.Text.c_str());
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(PreviewDouble ? 220.0f : 120.0f);
-        Field("##text", keys.Section, keys.Text);
+        Field("##text", keys.Section, keys.Text, false, PreviewDouble ? 220.0f : 120.0f);
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(48);
-        Field("X", keys.Section, keys.X, true);
+        Field("X", keys.Section, keys.X, true, 48);
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(48);
-        Field("Y", keys.Section, keys.Y, true);
+        Field("Y", keys.Section, keys.Y, true, 48);
         ImGui::SameLine();
-        if (ImGui::Button("削除")) {
+        if (ImGui::Button(Ui.Id("削除"))) {
             Model->RemoveLabel(PreviewLabel);
             PreviewLabel = 0;
         }
         for (const TBriefingPreview::TPlacedLabel& label : Preview->Labels())
             if (label.Number == PreviewLabel && !label.Drawn)
-                ImGui::TextColored(ImVec4(1, 0.8f, 0.4f, 1), "このラベルはゲームでは表示されません (文字が NIL)。");
+                ImGui::TextColored(ImVec4(1, 0.8f, 0.4f, 1), "%s", Ui("このラベルはゲームでは表示されません (文字が NIL)。"));
     } else {
         ImGui::AlignTextToFramePadding();
-        ImGui::TextDisabled("ラベルを選ぶと、ここで文字と位置を直せます。");
+        ImGui::TextDisabled("%s", Ui("ラベルを選ぶと、ここで文字と位置を直せます。"));
     }
-    if (ImGui::Button("ラベルを追加")) {
+    if (ImGui::Button(Ui.Id("ラベルを追加"))) {
         const TRect shown = Preview->Shown();
         const int made = Model->AddLabel(kNewLabelText, shown.Width() / 2, shown.Height() / 2,
                                          Preview->RoomForText(kNewLabelText, PreviewLanguage));
@@ -783,7 +808,7 @@ void TEditorApp::PreviewWindow()
     ImGui::SameLine();
     // The hint wraps at the picture's width, so the window is as wide as the picture.
     ImGui::PushTextWrapPos(ImGui::GetCursorStartPos().x + std::max(300.0f, Preview->Shown().Width() * (PreviewDouble ? 2.0f : 1.0f)));
-    ImGui::TextDisabled("ドラッグで移動、ダブルクリックで追加、Delete で削除、矢印キーで1ドットずつ。右クリックでも追加と削除。");
+    ImGui::TextDisabled("%s", Ui("ドラッグで移動、ダブルクリックで追加、Delete で削除、矢印キーで1ドットずつ。右クリックでも追加と削除。"));
     ImGui::PopTextWrapPos();
     if (PreviewFocused && !ImGui::GetIO().WantTextInput && PreviewLabel && !LabelDragging) {
         if (Pressed(SDL_SCANCODE_DELETE)) {
@@ -804,12 +829,12 @@ void TEditorApp::PreviewWindow()
 void TEditorApp::PropertiesPanel()
 {
     if (Selection.size() != 1) {
-        ImGui::TextWrapped(Selection.empty() ? "部隊を選ぶとここで編集できます。" : "%zu 個を選択中", Selection.size());
+        ImGui::TextWrapped(Selection.empty() ? Ui("部隊を選ぶとここで編集できます。") : Ui("%zu 個を選択中"), Selection.size());
         return;
     }
     const std::string section = Selection[0];
     if (section == "GENERAL") {
-        ImGui::TextUnformatted("自機の出撃地点");
+        ImGui::TextUnformatted(Ui("自機の出撃地点"));
         Field("X", "GENERAL", "START_X", true);
         Field("Y", "GENERAL", "START_Y", true);
         return;
@@ -820,35 +845,35 @@ void TEditorApp::PropertiesPanel()
     if (item->Kind == TEditorItem::Trigger) {
         Field("X", section, "X", true);
         Field("Y", section, "Y", true);
-        Field("幅", section, "WIDTH", true);
-        Field("高さ", section, "HEIGHT", true);
-        Field("メッセージ", section, "MESSAGE");
+        Field(Ui("幅"), section, "WIDTH", true);
+        Field(Ui("高さ"), section, "HEIGHT", true);
+        Field(Ui("メッセージ"), section, "MESSAGE");
         return;
     }
     const std::string kindKey = item->Kind == TEditorItem::Spawner ? "SPAWN_KIND" : "KIND";
-    if (ImGui::BeginCombo("種類", item->Keyword.c_str())) {
+    if (ImGui::BeginCombo(Ui.Id("種類"), item->Keyword.c_str())) {
         for (size_t i = 0; i < std::size(kPalette); ++i)
-            if (ImGui::Selectable(kPaletteNames[i], item->Keyword == kPalette[i])) Model->SetValue(section, kindKey, kPalette[i]);
+            if (ImGui::Selectable(Ui(kPaletteNames[i]), item->Keyword == kPalette[i])) Model->SetValue(section, kindKey, kPalette[i]);
         ImGui::EndCombo();
     }
     bool goal = item->Goal;
-    if (ImGui::Checkbox("目標 (GOAL_WIN)", &goal)) Model->SetValue(section, "GOAL_WIN", goal ? "1" : "0");
+    if (ImGui::Checkbox(Ui.Id("目標 (GOAL_WIN)"), &goal)) Model->SetValue(section, "GOAL_WIN", goal ? "1" : "0");
     bool enemy = item->Enemy;
     if (item->KindCode >= ukTruck && item->KindCode <= ukLongTent)
-        if (ImGui::Checkbox("敵 (ATTRIBUTE_ENEMY)", &enemy)) Model->SetValue(section, "ATTRIBUTE_ENEMY", enemy ? "1" : "0");
+        if (ImGui::Checkbox(Ui.Id("敵 (ATTRIBUTE_ENEMY)"), &enemy)) Model->SetValue(section, "ATTRIBUTE_ENEMY", enemy ? "1" : "0");
     const bool unit = item->Kind == TEditorItem::Unit;
     Field("X", section, unit ? "START_X" : "X", true);
     Field("Y", section, unit ? "START_Y" : "Y", true);
     if (item->KindCode == ukTaikuMG || item->KindCode == uk155mm) {
         int facing = item->Facing;
-        if (ImGui::SliderInt("向き", &facing, 0, 359)) Model->SetValue(section, "EX_VAL1", std::to_string(facing));
+        if (ImGui::SliderInt(Ui.Id("向き"), &facing, 0, 359)) Model->SetValue(section, "EX_VAL1", std::to_string(facing));
     }
     if (item->Kind == TEditorItem::Spawner) {
-        Field("WATCH (0 友軍機 1 敵機 2 その他)", section, "WATCH", true);
+        Field(Ui("WATCH (0 友軍機 1 敵機 2 その他)"), section, "WATCH", true);
         Field("LIMIT", section, "LIMIT", true);
     }
     ImGui::Separator();
-    ImGui::TextUnformatted("経路");
+    ImGui::TextUnformatted(Ui("経路"));
     std::vector<TRoutePoint> route = item->Route;
     bool changed = false;
     int remove = -1, insert = -1;
@@ -858,9 +883,9 @@ void TEditorApp::PropertiesPanel()
         if (ImGui::Selectable(std::to_string(i + 1).c_str(), here, 0, ImVec2(24, 0))) SelectedPoint = int(i);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(130);
-        if (ImGui::BeginCombo("##order", RouteOrderName(route[i].Order))) {
+        if (ImGui::BeginCombo("##order", Ui(RouteOrderName(route[i].Order)))) {
             for (int o = roStartOver; o <= roBlowUp; ++o)
-                if (ImGui::Selectable(RouteOrderName(o), route[i].Order == o)) {
+                if (ImGui::Selectable(Ui(RouteOrderName(o)), route[i].Order == o)) {
                     route[i].Order = o;
                     changed = true;
                 }
@@ -881,7 +906,7 @@ void TEditorApp::PropertiesPanel()
     if (changed) Model->SetRoute(section, route);
     if (insert >= 0) Model->InsertPoint(section, insert, route[size_t(insert)]);
     if (remove >= 0) Model->DeletePoint(section, remove);
-    if (route.size() < size_t(kScriptRoutePoints) && ImGui::Button("経路点を追加"))
+    if (route.size() < size_t(kScriptRoutePoints) && ImGui::Button(Ui.Id("経路点を追加")))
         Model->InsertPoint(section, int(route.size()), {roGo, item->X + 300, item->Y});
 }
 
@@ -889,12 +914,12 @@ void TEditorApp::ProblemsPanel()
 {
     const auto& problems = Model->Problems();
     if (problems.empty()) {
-        ImGui::TextColored(ImVec4(0.5f, 1, 0.5f, 1), "問題はありません。");
+        ImGui::TextColored(ImVec4(0.5f, 1, 0.5f, 1), "%s", Ui("問題はありません。"));
     } else {
-        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), "問題 %zu 件 (クリックで該当箇所を選択)", problems.size());
+        ImGui::TextColored(ImVec4(1, 0.5f, 0.5f, 1), Ui("問題 %zu 件 (クリックで該当箇所を選択)"), problems.size());
         for (size_t i = 0; i < problems.size(); ++i) {
             const TBuildProblem& p = problems[i];
-            const std::string text = std::to_string(p.Line) + " 行目: " + Cp932ToUtf8(p.Reason);
+            const std::string text = Said("%1 行目: %2", {std::to_string(p.Line), Cp932ToUtf8(p.Reason)});
             if (ImGui::Selectable((text + "##" + std::to_string(i)).c_str(), ProblemLine == p.Line)) {
                 ProblemLine = p.Line;
                 const auto& lines = Model->Document().Lines();
@@ -912,14 +937,14 @@ void TEditorApp::ProblemsPanel()
     ImGui::Separator();
     // The check's thread writes its results last: they are read only once it is done.
     if (Checking) {
-        ImGui::TextUnformatted("チェック中... (待機6分と、自動操縦で三つの難易度)");
+        ImGui::TextUnformatted(Ui("チェック中... (待機6分と、自動操縦で三つの難易度)"));
         return;
     }
     if (!CheckError.empty()) ImGui::TextUnformatted(CheckError.c_str());
     for (const TCheckRun& r : CheckRuns) {
         const ImVec4 color = r.Good ? ImVec4(0.5f, 1, 0.5f, 1) : ImVec4(1, 0.5f, 0.5f, 1);
-        const char* what = r.What == "idle" ? "何もしない (勝ってはいけない)" : r.What.c_str();
-        ImGui::TextColored(color, "%s: %s  得点 %d  %ld 秒", what, r.Outcome.c_str(), r.Score, r.Frames * 16 / 1000);
+        const char* what = r.What == "idle" ? Ui("何もしない (勝ってはいけない)") : r.What.c_str();
+        ImGui::TextColored(color, Ui("%s: %s  得点 %d  %ld 秒"), what, r.Outcome.c_str(), r.Score, r.Frames * 16 / 1000);
     }
 }
 
@@ -947,6 +972,7 @@ void TEditorApp::MapView()
     input.Selection = &Selection;
     input.Places = &Places;
     input.ProblemLine = ProblemLine;
+    input.Texts = &Ui;
     struct TNone : TPictureSource {
         TFrameImage Ground() const override { return {}; }
         TFrameImage Chip(int) const override { return {}; }
@@ -966,15 +992,15 @@ void TEditorApp::MapView()
         draw.AddText(place, colour, text);
     };
     if (LastFlightFrom && !PickingFlight)
-        flightMark(Camera.ToScreen(LastFlightFrom->X, LastFlightFrom->Y), IM_COL32(120, 230, 255, 200), "試験飛行");
+        flightMark(Camera.ToScreen(LastFlightFrom->X, LastFlightFrom->Y), IM_COL32(120, 230, 255, 200), Ui("試験飛行"));
     if (PickingFlight) {
         const ImU32 colour = InPlayArea(mx, my) ? IM_COL32(120, 230, 255, 255) : IM_COL32(255, 90, 90, 255);
         if (hovered) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s (%d, %d)", InPlayArea(mx, my) ? "ここから試験飛行" : "飛行範囲の外", mx, my);
+            std::snprintf(text, sizeof text, "%s (%d, %d)", InPlayArea(mx, my) ? Ui("ここから試験飛行") : Ui("飛行範囲の外"), mx, my);
             flightMark(io.MousePos, colour, text);
         }
-        const char* banner = "試験飛行の出発地点を地図でクリックしてください (Esc で取り消し)";
+        const char* banner = Ui("試験飛行の出発地点を地図でクリックしてください (Esc で取り消し)");
         const ImVec2 at(origin.x + 10, origin.y + 8), extent = ImGui::CalcTextSize(banner);
         draw.AddRectFilled(ImVec2(at.x - 6, at.y - 4), ImVec2(at.x + extent.x + 6, at.y + extent.y + 4), IM_COL32(10, 20, 30, 220), 4);
         draw.AddText(at, IM_COL32(120, 230, 255, 255), banner);
@@ -1070,23 +1096,23 @@ void TEditorApp::MapMenu()
     ImGui::TextDisabled("%d, %d", at.X, at.Y);
     ImGui::Separator();
     const bool inside = InPlayArea(at.X, at.Y);
-    if (ImGui::MenuItem("ここから試験飛行", nullptr, false, inside && Model->Problems().empty())) TestFlight(at);
-    if (ImGui::MenuItem("出撃地点をここへ移す", nullptr, false, inside)) Model->MoveItem("GENERAL", at.X, at.Y);
-    if (!inside) ImGui::TextDisabled("飛行範囲の外です");
+    if (ImGui::MenuItem(Ui("ここから試験飛行"), nullptr, false, inside && Model->Problems().empty())) TestFlight(at);
+    if (ImGui::MenuItem(Ui("出撃地点をここへ移す"), nullptr, false, inside)) Model->MoveItem("GENERAL", at.X, at.Y);
+    if (!inside) ImGui::TextDisabled("%s", Ui("飛行範囲の外です"));
     ImGui::EndPopup();
 }
 
 void TEditorApp::Dialogs()
 {
-    if (OpenDialog) ImGui::OpenPopup("開く");
-    if (SaveDialog) ImGui::OpenPopup("名前を付けて保存");
-    if (OverwriteAsk) ImGui::OpenPopup("上書きの確認");
-    if (OpenNotice) ImGui::OpenPopup("お知らせ");
-    if (!AutosaveOffer.empty()) ImGui::OpenPopup("自動保存");
+    if (OpenDialog) ImGui::OpenPopup(Ui.Id("開く"));
+    if (SaveDialog) ImGui::OpenPopup(Ui.Id("名前を付けて保存"));
+    if (OverwriteAsk) ImGui::OpenPopup(Ui.Id("上書きの確認"));
+    if (OpenNotice) ImGui::OpenPopup(Ui.Id("お知らせ"));
+    if (!AutosaveOffer.empty()) ImGui::OpenPopup(Ui.Id("自動保存"));
     OpenDialog = SaveDialog = OverwriteAsk = OpenNotice = false;
     for (const char* title : {"開く", "名前を付けて保存"}) {
-        if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) continue;
-        ImGui::TextUnformatted("ファイルの場所 (.msr か .mis):");
+        if (!ImGui::BeginPopupModal(Ui.Id(title), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) continue;
+        ImGui::TextUnformatted(Ui("ファイルの場所 (.msr か .mis):"));
         ImGui::SetNextItemWidth(600);
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
         const bool enter = ImGui::InputText("##path", &PathInput, ImGuiInputTextFlags_EnterReturnsTrue);
@@ -1111,22 +1137,22 @@ void TEditorApp::Dialogs()
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("キャンセル") || Pressed(SDL_SCANCODE_ESCAPE)) ImGui::CloseCurrentPopup();
+        if (ImGui::Button(Ui.Id("キャンセル")) || Pressed(SDL_SCANCODE_ESCAPE)) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
-    if (ImGui::BeginPopupModal("上書きの確認", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::TextUnformatted("このファイルは開いたあとで別のプログラムに書き換えられています。上書きしますか？");
-        if (ImGui::Button("上書きする")) {
+    if (ImGui::BeginPopupModal(Ui.Id("上書きの確認"), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted(Ui("このファイルは開いたあとで別のプログラムに書き換えられています。上書きしますか？"));
+        if (ImGui::Button(Ui.Id("上書きする"))) {
             Save(PendingSave, true);
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("やめる")) ImGui::CloseCurrentPopup();
+        if (ImGui::Button(Ui.Id("やめる"))) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
-    if (ImGui::BeginPopupModal("自動保存", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::Text("前回の編集の自動保存があります:\n%s\n読みこみますか？", AutosaveOffer.c_str());
-        if (ImGui::Button("読みこむ")) {
+    if (ImGui::BeginPopupModal(Ui.Id("自動保存"), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::Text(Ui("前回の編集の自動保存があります:\n%s\n読みこみますか？"), AutosaveOffer.c_str());
+        if (ImGui::Button(Ui.Id("読みこむ"))) {
             const std::string path = Model->Path();
             std::string message;
             if (Model->Open(AutosaveOffer, message)) Model->SetValue("GENERAL", "MAPNAME", FieldText("GENERAL", "MAPNAME"));
@@ -1134,7 +1160,7 @@ void TEditorApp::Dialogs()
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("捨てる")) {
+        if (ImGui::Button(Ui.Id("捨てる"))) {
             std::error_code ec;
             fs::remove(FromU8(AutosaveOffer), ec);
             AutosaveOffer.clear();
@@ -1142,7 +1168,7 @@ void TEditorApp::Dialogs()
         }
         ImGui::EndPopup();
     }
-    if (ImGui::BeginPopupModal("お知らせ", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (ImGui::BeginPopupModal(Ui.Id("お知らせ"), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::PushTextWrapPos(560);
         ImGui::TextUnformatted(Notice.c_str());
         ImGui::PopTextWrapPos();
@@ -1190,6 +1216,15 @@ void TEditorApp::RunCommands()
             DragLabel(number, x, y);
             Model->Commit();
         }
+        else if (verb == "texts") {
+            // The steps after it wait until the window has drawn what the ones before it made.
+            TextsPath = rest;
+            TextsFrames = 2;
+            std::string remainder;
+            std::getline(steps, remainder, '\0');
+            Commands = remainder;
+            return;
+        }
         else if (verb == "move" && !Selection.empty()) {
             int x = 0, y = 0;
             std::istringstream(rest) >> x >> y;
@@ -1204,6 +1239,38 @@ void TEditorApp::RunCommands()
     }
 }
 
+// The characters of the frame just drawn, in the order drawn, one line for each window: the
+// glyphs are found by where their quads take them from in the font's atlas.
+void TEditorApp::WriteDrawnTexts() const
+{
+    std::map<std::pair<float, float>, unsigned> glyphs;
+    const ImFont* font = ImGui::GetFont();
+    for (const ImFontGlyph& g : font->Glyphs)
+        if (g.Visible) glyphs.emplace(std::pair{g.U0, g.V0}, unsigned(g.Codepoint));
+    std::string out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; data && i < data->CmdListsCount; ++i) {
+        const ImVector<ImDrawVert>& vertices = data->CmdLists[i]->VtxBuffer;
+        for (const ImDrawVert& v : vertices) {
+            auto it = glyphs.find(std::pair{v.uv.x, v.uv.y});
+            if (it == glyphs.end()) continue;
+            const unsigned c = it->second;
+            if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | c >> 6);
+                out += char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += char(0xE0 | c >> 12);
+                out += char(0x80 | (c >> 6 & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        }
+        out += '\n';
+    }
+    std::ofstream(FromU8(TextsPath), std::ios::binary) << out;
+}
+
 void TEditorApp::Frame()
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -1214,23 +1281,24 @@ void TEditorApp::Frame()
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
     ImGui::SetNextWindowPos(ImVec2(0, top));
     ImGui::SetNextWindowSize(ImVec2(left, height));
-    if (ImGui::Begin("部隊と任務", nullptr, fixed)) {
+    if (ImGui::Begin(Ui.Id("部隊と任務"), nullptr, fixed)) {
         PalettePanel();
         MissionPanel();
     }
     ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(width - right, top));
     ImGui::SetNextWindowSize(ImVec2(right, height - bottom));
-    if (ImGui::Begin("選択中", nullptr, fixed)) PropertiesPanel();
+    if (ImGui::Begin(Ui.Id("選択中"), nullptr, fixed)) PropertiesPanel();
     ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(left, top + height - bottom));
     ImGui::SetNextWindowSize(ImVec2(width - left, bottom));
-    if (ImGui::Begin("チェック", nullptr, fixed)) ProblemsPanel();
+    if (ImGui::Begin(Ui.Id("チェック"), nullptr, fixed)) ProblemsPanel();
     ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(left, top));
     ImGui::SetNextWindowSize(ImVec2(width - left - right, height - bottom));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    if (ImGui::Begin("地図", nullptr, fixed | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoTitleBar)) MapView();
+    // The map has no title bar, so its name is not shown.
+    if (ImGui::Begin("地図", nullptr, fixed | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoTitleBar)) MapView();   // not shown
     ImGui::End();
     ImGui::PopStyleVar();
     PreviewWindow();
@@ -1287,7 +1355,7 @@ int TEditorApp::Run()
     while (!Quit) {
         SDL_Event e;
         // Idle when idle: wait for an event unless something moves.
-        const bool busy = Checking || Dragging || LabelDragging || !Commands.empty();
+        const bool busy = Checking || Dragging || LabelDragging || !Commands.empty() || TextsFrames > 0;
         if (SDL_WaitEventTimeout(&e, busy ? 16 : 250)) {
             do {
                 ImGui_ImplSDL2_ProcessEvent(&e);
@@ -1310,7 +1378,8 @@ int TEditorApp::Run()
         SDL_RenderClear(Renderer);
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(Renderer);
-        RunCommands();
+        if (TextsFrames > 0 && --TextsFrames == 0) WriteDrawnTexts();
+        if (TextsFrames == 0) RunCommands();
         Autosave();
     }
     return 0;
@@ -1326,7 +1395,7 @@ int main(int argc, char** argv)
         if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--do" && i + 1 < argc) commands = argv[++i];
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--lang ja|en] [--do \"open P; select S; move X Y; preview; label N X Y; undo; save P; quit\"]\n");
+            std::printf("usage: movrak-edit [FILE.msr|FILE.mis] [--dir GAME_DIR] [--lang ja|en] [--do \"open P; select S; move X Y; preview; label N X Y; undo; save P; texts P; quit\"]\n");
             return 0;
         } else if (a == "--lang" && i + 1 < argc) {
             language = argv[++i];
@@ -1348,7 +1417,7 @@ int main(int argc, char** argv)
         // The game's own errors are CP932 (and in the author's language); SDL's are UTF-8.
         const std::string said = dynamic_cast<const EGameError*>(&e) ? Cp932ToUtf8(shown.ShownError(e)) : e.what();
         std::fprintf(stderr, "movrak-edit: %s\n", said.c_str());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, said.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, TEditorTexts(shown)(kTitle), said.c_str(), nullptr);
         return 1;
     }
 }

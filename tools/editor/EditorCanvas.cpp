@@ -40,13 +40,13 @@ int HeadingOf(const TEditorItem& item)
     return 0;
 }
 
-void Text(ImDrawList& d, ImVec2 at, ImU32 color, const std::string& text)
+void Text(ImDrawList& d, ImVec2 at, ImU32 color, const char* text)
 {
-    d.AddText(ImVec2(at.x + 1, at.y + 1), IM_COL32(0, 0, 0, 200), text.c_str());
-    d.AddText(at, color, text.c_str());
+    d.AddText(ImVec2(at.x + 1, at.y + 1), IM_COL32(0, 0, 0, 200), text);
+    d.AddText(at, color, text);
 }
 
-void DrawRoute(ImDrawList& d, const TCamera& cam, const TEditorItem& item, ImU32 color, bool selected)
+void DrawRoute(ImDrawList& d, const TCamera& cam, const TEditorItem& item, ImU32 color, bool selected, const TEditorTexts* texts)
 {
     ImVec2 from = cam.ToScreen(item.X + 0.0, item.Y + 0.0);
     const float thickness = selected ? 2.5f : 1.5f;
@@ -63,8 +63,9 @@ void DrawRoute(ImDrawList& d, const TCamera& cam, const TEditorItem& item, ImU32
         const ImVec2 to = cam.ToScreen(p.X, p.Y);
         d.AddLine(from, to, color, thickness);
         d.AddCircleFilled(to, selected ? 7.0f : 5.0f, color);
-        char label[48];     // a size_t in decimal and the longest mark
-        std::snprintf(label, sizeof label, "%zu%s", i + 1, RouteOrderMark(p.Order));
+        char label[96];     // a size_t in decimal, the mark and the longest word
+        const char* word = RouteOrderWord(p.Order);
+        std::snprintf(label, sizeof label, "%zu%s%s", i + 1, RouteOrderMark(p.Order), *word && texts ? (*texts)(word) : word);
         Text(d, ImVec2(to.x + 6, to.y - 7), IM_COL32_WHITE, label);
         from = to;
     }
@@ -75,15 +76,27 @@ void DrawRoute(ImDrawList& d, const TCamera& cam, const TEditorItem& item, ImU32
 const char* RouteOrderMark(int order)
 {
     switch (order) {
-    case roStartOver: return " ↺";
+    case roStartOver: return " ↺";   // a mark, the same in every language: not shown
     case roGo: return "";
-    case roFailMission: return " ✖失敗";
-    case roStartBombing: return " 爆撃開始";
-    case roStopBombing: return " 爆撃終了";
-    case roStop: return " ■停止";
-    case roMessage: return " ✉";
-    case roBlowUp: return " ✸自爆";
+    case roFailMission: return " ✖";   // a mark, the same in every language: not shown
+    case roStartBombing: return " ";
+    case roStopBombing: return " ";
+    case roStop: return " ■";   // a mark, the same in every language: not shown
+    case roMessage: return " ✉";   // a mark, the same in every language: not shown
+    case roBlowUp: return " ✸";   // a mark, the same in every language: not shown
     default: return " ?";
+    }
+}
+
+const char* RouteOrderWord(int order)
+{
+    switch (order) {
+    case roFailMission: return "失敗";
+    case roStartBombing: return "爆撃開始";
+    case roStopBombing: return "爆撃終了";
+    case roStop: return "停止";
+    case roBlowUp: return "自爆";
+    default: return "";
     }
 }
 
@@ -161,7 +174,7 @@ void DrawMission(ImDrawList& d, const TCamera& cam, const TCanvasInput& in, cons
         for (const TPlace& p : *in.Places) {
             const ImVec2 at = cam.ToScreen(p.Points[0].x, p.Points[0].y);
             d.AddCircleFilled(at, 2.5f, kPlace);
-            Text(d, ImVec2(at.x + 4, at.y - 6), kPlace, p.Name);
+            Text(d, ImVec2(at.x + 4, at.y - 6), kPlace, in.Texts ? (*in.Texts)(p.Name.c_str()) : p.Name.c_str());
         }
 
     // Trigger areas under everything that moves.
@@ -171,13 +184,13 @@ void DrawMission(ImDrawList& d, const TCamera& cam, const TCanvasInput& in, cons
         const ImVec2 a = cam.ToScreen(item.X, item.Y), b = cam.ToScreen(item.X + item.Width, item.Y + item.Height);
         d.AddRectFilled(a, b, IM_COL32(255, 200, 40, 40));
         d.AddRect(a, b, selected ? kSelected : kTrigger, 0, 0, selected ? 3.0f : 1.5f);
-        Text(d, ImVec2(a.x + 3, a.y + 2), IM_COL32_WHITE, item.Message);
+        Text(d, ImVec2(a.x + 3, a.y + 2), IM_COL32_WHITE, item.Message.c_str());
     }
     // Routes, then the units on top of them.
     for (const TEditorItem& item : m.Items) {
         if (item.Kind == TEditorItem::Trigger) continue;
         const bool selected = Selected(in, item.Section);
-        DrawRoute(d, cam, item, selected ? kSelected : (item.Enemy ? kEnemy : kFriend) & 0xC0FFFFFF, selected);
+        DrawRoute(d, cam, item, selected ? kSelected : (item.Enemy ? kEnemy : kFriend) & 0xC0FFFFFF, selected, in.Texts);
     }
     for (const TEditorItem& item : m.Items) {
         if (item.Kind == TEditorItem::Trigger) continue;
@@ -197,7 +210,7 @@ void DrawMission(ImDrawList& d, const TCamera& cam, const TCanvasInput& in, cons
                                  ImVec2(centre.x, centre.y + radius), ImVec2(centre.x - radius, centre.y)};
             d.AddPolyline(p, 4, selected ? kSelected : kSpawner, ImDrawFlags_Closed, 2.0f);
             char label[64];
-            std::snprintf(label, sizeof label, "%s ≤%d", item.Keyword.c_str(), item.Limit);
+            std::snprintf(label, sizeof label, "%s ≤%d", item.Keyword.c_str(), item.Limit);   // the same in every language: not shown
             Text(d, ImVec2(centre.x + radius + 2, centre.y - 7), kSpawner, label);
         } else {
             d.AddCircle(centre, radius, selected ? kSelected : side, 0, selected ? 3.0f : 2.0f);
@@ -206,7 +219,7 @@ void DrawMission(ImDrawList& d, const TCamera& cam, const TCanvasInput& in, cons
         if (in.ProblemLine > 0 && model.Document().Lines().size() >= size_t(in.ProblemLine) &&
             model.Document().Lines()[size_t(in.ProblemLine - 1)].Section == item.Section)
             d.AddCircle(centre, radius + 7, kProblem, 0, 2.5f);
-        if (!picture.Texture || cam.Zoom > 0.15) Text(d, ImVec2(centre.x + radius, centre.y + radius * 0.3f), side, item.Section);
+        if (!picture.Texture || cam.Zoom > 0.15) Text(d, ImVec2(centre.x + radius, centre.y + radius * 0.3f), side, item.Section.c_str());
     }
     // The player's start (the aircraft heads north-east at take-off).
     const TFrameImage me = pictures.Unit("WM_HAYABUSA", 315);

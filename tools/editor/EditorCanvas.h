@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditorModel.h"
+#include "EditorTexts.h"
 
 // Where the map is seen from: map pixels at the centre of the view and screen pixels per map pixel.
 struct TCamera {
@@ -62,10 +63,14 @@ struct TCanvasInput {
     const std::vector<TPlace>* Places = nullptr;
     int ProblemLine = 0;             // the line of the problem chosen in the list (its culprit is marked)
     bool Grid = true, Names = true;
+    // The words on the map in the author's language (null: as written). The places' names are
+    // looked up by their address: Places stays as read while the editor runs.
+    const TEditorTexts* Texts = nullptr;
 };
 
 void DrawMission(ImDrawList& draw, const TCamera& camera, const TCanvasInput& input, const TPictureSource& pictures);
 
 // Colours and marks of route orders, shared with the properties panel.
-const char* RouteOrderMark(int order);    // "→", "↺", "✖", ...
+const char* RouteOrderMark(int order);    // "↺", "✖", ...
+const char* RouteOrderWord(int order);    // the word beside the mark on the map (Japanese), or ""
 const char* RouteOrderName(int order);    // Japanese name of the order
