@@ -606,6 +606,42 @@ TEST(SdlSmoke, TheMenuBarWorksWithTheKeyboardAlone)
     EXPECT_TRUE(form.Downs.empty()) << "no key reached the game";
 }
 
+TEST(SdlSmoke, LeftAndRightMoveBetweenTheMenusOfTheBar)
+{
+    UseDummyDrivers();
+    TSdlBackend backend;
+    TFakeForm form;
+    TMenuItem& web = form.MainMenu.Add("WEB1", "WEB");   // a title that is a command of its own
+    web.OnClick = [] {};
+    backend.Display().Initialize();
+    backend.ShowWindow();
+    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) {
+        PushKey(SDL_KEYDOWN, sym, scan, 0);
+        PushKey(SDL_KEYUP, sym, scan, 0);
+        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
+    };
+    backend.PumpOnce(form);
+    press(SDLK_F10, SDL_SCANCODE_F10);
+    ASSERT_EQ(form.Opens, 1) << "the game menu opened";
+    press(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    EXPECT_TRUE(backend.Gui().MenuOpen()) << "Right keeps a menu open";
+    press(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(form.GroundClicks, 1) << "Right opened the options menu, whose first item was chosen";
+    EXPECT_EQ(form.ExitClicks, 0);
+
+    // From the options menu Right passes over WEB and comes round to the game menu; Left goes back.
+    press(SDLK_F10, SDL_SCANCODE_F10);
+    press(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    press(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(form.Opens, 3) << "round to the game menu again";
+    press(SDLK_LEFT, SDL_SCANCODE_LEFT);
+    press(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(form.GroundClicks, 2) << "Left went back to the options menu";
+    EXPECT_TRUE(form.Downs.empty()) << "no arrow reached the game";
+}
+
 TEST(SdlSmoke, WindowScaleFromTheOptions)
 {
     UseDummyDrivers();

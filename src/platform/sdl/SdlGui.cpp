@@ -313,8 +313,33 @@ void TSdlGui::BeginEvents()
     DownThisPass.reset();
 }
 
+const TMenuItem* TSdlGui::NeighbourTitle(bool right) const
+{
+    if (!DrawnMenuBar || OpenMenusBefore.empty()) return nullptr;
+    // The titles that open a drop-down; a title that is a command of its own (WEB) is passed over.
+    std::vector<const TMenuItem*> titles;
+    for (const auto& title : DrawnMenuBar->Items)
+        if (title->Visible && !title->IsSeparator() && title->Enabled && !title->Items.empty()) titles.push_back(title.get());
+    const auto open = std::find(titles.begin(), titles.end(), OpenMenusBefore.front());
+    if (open == titles.end() || titles.size() < 2) return nullptr;
+    const size_t at = static_cast<size_t>(open - titles.begin());
+    return titles[(at + (right ? 1 : titles.size() - 1)) % titles.size()];
+}
+
 void TSdlGui::ProcessEvent(const SDL_Event& e)
 {
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) == 0 &&
+        (e.key.keysym.scancode == SDL_SCANCODE_RIGHT || e.key.keysym.scancode == SDL_SCANCODE_LEFT)) {
+        const bool right = e.key.keysym.scancode == SDL_SCANCODE_RIGHT;
+        // Right on an item with a submenu opens it; Left in a submenu closes it: ImGui's own.
+        const bool ownMove = right ? NavOnSubmenu : OpenMenusBefore.size() > 1;
+        if (!ownMove) {
+            if (const TMenuItem* next = NeighbourTitle(right)) {
+                NextTitle = next;
+                return;
+            }
+        }
+    }
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         const auto scancode = static_cast<size_t>(e.key.keysym.scancode);
         if (scancode < DownThisPass.size()) {
@@ -494,6 +519,8 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu, bool openFirst)
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, padY));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 3));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    DrawnMenuBar = &menu;
+    NavOnSubmenuNow = false;
     if (ImGui::BeginMainMenuBar()) {
         ImDrawList* list = ImGui::GetWindowDrawList();
         const ImVec2 barMin = ImGui::GetWindowPos();
@@ -506,7 +533,9 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu, bool openFirst)
             const TMenuLabel& label = LabelOf(*title);
             // F10 or a lone Alt: the first menu opens for the arrow keys (or the pad).
             const bool onPath = !MenuPath.empty() && MenuPath.front() == title.get() && !ImGui::IsPopupOpen(label.Label.c_str());
-            if ((openFirst || onPath) && title->Enabled && !title->Items.empty()) {
+            const bool next = NextTitle == title.get();
+            if (next) NextTitle = nullptr;
+            if ((openFirst || onPath || next) && title->Enabled && !title->Items.empty()) {
                 // The bar takes the focus first, or the menu would close as a focus elsewhere does.
                 ImGui::FocusWindow(ImGui::GetCurrentWindow());
                 ImGui::OpenPopup(label.Label.c_str());
@@ -527,6 +556,7 @@ void TSdlGui::DrawMenuBar(TMainMenu& menu, bool openFirst)
         ImGui::EndMainMenuBar();
     }
     ImGui::PopStyleVar(3);
+    NavOnSubmenu = NavOnSubmenuNow;
 }
 
 void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
@@ -549,6 +579,7 @@ void TSdlGui::DrawMenuItems(std::vector<std::unique_ptr<TMenuItem>>& items)
         const TMenuLabel& label = LabelOf(*item);
         const ImVec2 pos = ImGui::GetCursorScreenPos();
         if (!item->Items.empty()) {
+            if (ImGui::GetID(label.Label.c_str()) == ImGui::GetFocusID()) NavOnSubmenuNow = true;
             if (std::find(MenuPath.begin(), MenuPath.end(), item.get()) != MenuPath.end() && item->Enabled &&
                 !ImGui::IsPopupOpen(label.Label.c_str()))
                 ImGui::OpenPopup(label.Label.c_str());

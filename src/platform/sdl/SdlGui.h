@@ -192,6 +192,14 @@ private:
     std::unordered_map<const TControl*, int> SliderValues;
     std::unordered_map<const TControl*, TDrawnControl> DrawnControls;
     std::vector<const TMenuItem*> MenuPath;
+    // Left and Right move between the bar's menus while one is open, as a menu bar of a desktop
+    // does (this ImGui only closes the menu): the bar last drawn, whether the keyboard was on an
+    // item that opens a submenu (Right opens that instead), and the menu to open next.
+    const TMainMenu* DrawnMenuBar = nullptr;
+    bool NavOnSubmenu = false, NavOnSubmenuNow = false;
+    const TMenuItem* NextTitle = nullptr;
+    // The title Left or Right leads to from the open one; null when there is none to go to.
+    const TMenuItem* NeighbourTitle(bool right) const;
     const TControl* SliderOwner = nullptr;
     std::unordered_map<std::string, float> LastMemoScroll;
     // The hint under the mouse and how long it has been there.
