@@ -191,6 +191,31 @@ TEST_F(TimerFixture, GameClockGivesTheRealTimeOnASlowerDisplayOrMachine)
     EXPECT_EQ(Lags.back(), 16);
 }
 
+TEST_F(TimerFixture, RunNowRunsOneFrameAtOnceAndTheClockCountsFromThere)
+{
+    Timer.SetGameClock(true);
+    Timer.SetAppActive(false);
+    Timer.SetEnabled(true);
+    Timer.RunNow(1000);
+    EXPECT_TRUE(Lags.empty()) << "nothing runs while the application is inactive";
+    Timer.SetAppActive(true);
+    Timer.RunNow(1000);
+    EXPECT_EQ(Lags, (std::vector<int>{16}));
+    EXPECT_EQ(Timer.Frames(), 1u);
+    EXPECT_GT(Timer.TimeToNext(1000), 10u) << "the next frame is a slice away";
+    Timer.Idle(1005);
+    EXPECT_EQ(Lags.size(), 1u);
+    Timer.Idle(1017);
+    EXPECT_EQ(Lags, (std::vector<int>{16, 16})) << "the clock's first slice from the frame run at once";
+    // With the fixed step the lag is the interval.
+    Timer.SetInterval(16);
+    Timer.RunNow(1040);
+    EXPECT_EQ(Lags.back(), 16);
+    Timer.SetEnabled(false);
+    Timer.RunNow(1100);
+    EXPECT_EQ(Lags.size(), 3u) << "nothing runs while the timer is off";
+}
+
 TEST_F(TimerFixture, GameClockLeavesTheFixedStepAlone)
 {
     Timer.SetGameClock(true);

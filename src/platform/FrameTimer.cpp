@@ -89,6 +89,14 @@ void TFrameTimer::Idle(uint32_t nowMs)
     if (OnTimer) OnTimer(lag);
 }
 
+void TFrameTimer::RunNow(uint32_t nowMs)
+{
+    if (!IsEnabled || !IsAppActive) return;
+    StartAt(nowMs);
+    ++FrameCount;
+    if (OnTimer) OnTimer(IntervalMs > 0 ? IntervalMs : static_cast<int32_t>(FloorThird(kSliceThirds)));
+}
+
 uint32_t TFrameTimer::TimeToNext(uint32_t nowMs) const
 {
     if (!IsEnabled || !IsAppActive) return std::numeric_limits<uint32_t>::max();

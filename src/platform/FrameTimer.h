@@ -21,6 +21,10 @@ public:
     // Called by the message loop on every idle pass with the tick count; runs OnTimer when due.
     // LagCount is the milliseconds since the previous call of OnTimer (at least 1).
     void Idle(uint32_t nowMs);
+    // Runs OnTimer at once with the lag of one frame (the interval, or the game clock's first
+    // slice), and counts the next frame from now: the program's first frame need not wait a slice
+    // for the clock's first beat. Nothing runs while the timer is off or the application inactive.
+    void RunNow(uint32_t nowMs);
     // Called by the back end when the application gains or loses activation.
     void SetAppActive(bool active);
     bool AppActive() const { return IsAppActive; }

@@ -523,7 +523,15 @@ void TSdlBackend::Run(TFormHost& form)
         if (MenuWasOpen && !holding) RestartLag();
         MenuWasOpen = holding;
         const uint64_t frames = form.Timer().Frames();
-        if (!MenuWasOpen) Guarded([&] { form.Timer().Idle(SDL_GetTicks()); });
+        // The first frame opens the briefing: it runs as soon as the application is active, not a
+        // slice later, and its present is the window's first picture.
+        if (!MenuWasOpen)
+            Guarded([&] {
+                if (form.Timer().Frames() == 0)
+                    form.Timer().RunNow(SDL_GetTicks());
+                else
+                    form.Timer().Idle(SDL_GetTicks());
+            });
         if (form.Timer().Frames() != frames) continue;   // a frame ran and presented what changed
 
         // No frame ran: show what changed in the widgets, then sleep until the next frame is due
