@@ -389,6 +389,24 @@ TImageArchive ReadImageArchive(const std::string& path)
     return archive;
 }
 
+namespace {
+
+// work(i) for i in 0..count-1 on up to eight threads; each i is done by one thread, so the
+// results are the same bytes however the threads are scheduled.
+template <typename Work>
+void ForEachInParallel(size_t count, Work work)
+{
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (size_t i = t; i < count; i += threads) work(i);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
 void WriteImageArchive(const std::string& path, const TImageArchive& archive)
 {
     if (archive.Images.size() > kMaxImages) Fail(path, kCannotWrite, ": too many images");
@@ -430,27 +448,18 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
         for (int k = 0; k < tiling.Count(); ++k) pieces.push_back(TPiece{i, k, {}, {}, -1, {}});
     }
     // Compressing is the slow part; the streams are packed side by side, the bytes stay the same.
-    {
-        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        std::vector<std::thread> pool;
-        for (size_t t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (size_t p = t; p < pieces.size(); p += threads) {
-                    TPiece& piece = pieces[p];
-                    const TArchiveImage& image = archive.Images[piece.Image];
-                    const TTiling tiling =
-                        Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts[piece.Image]);
-                    const TRect r = tiling.Rect(piece.Tile, image.Width, image.Height);
-                    piece.Pixels.reserve(size_t(r.Width()) * size_t(r.Height()));
-                    for (int y = r.Top; y < r.Bottom; ++y) {
-                        const auto row = image.Pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image.Width) + size_t(r.Left));
-                        piece.Pixels.insert(piece.Pixels.end(), row, row + r.Width());
-                    }
-                    piece.Packed = Deflate(piece.Pixels);
-                }
-            });
-        for (std::thread& t : pool) t.join();
-    }
+    ForEachInParallel(pieces.size(), [&](size_t p) {
+        TPiece& piece = pieces[p];
+        const TArchiveImage& image = archive.Images[piece.Image];
+        const TTiling tiling = Tiling(image.Width, image.Height, image.PatternWidth, image.PatternHeight, layouts[piece.Image]);
+        const TRect r = tiling.Rect(piece.Tile, image.Width, image.Height);
+        piece.Pixels.reserve(size_t(r.Width()) * size_t(r.Height()));
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const auto row = image.Pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image.Width) + size_t(r.Left));
+            piece.Pixels.insert(piece.Pixels.end(), row, row + r.Width());
+        }
+        piece.Packed = Deflate(piece.Pixels);
+    });
     // A tile of a sheet that differs little from an earlier one is stored as the XOR with it: the
     // earlier tile of the same size with the most equal pixels on a sample, the chains kept short.
     {
@@ -480,20 +489,14 @@ void WriteImageArchive(const std::string& path, const TImageArchive& archive)
             piece.Reference = pieces[best].Tile;
             depth[p] = depth[best] + 1;
         }
-        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        std::vector<std::thread> pool;
-        for (size_t t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (size_t p = t; p < pieces.size(); p += threads) {
-                    TPiece& piece = pieces[p];
-                    if (piece.Reference < 0) continue;
-                    const TPiece& base = pieces[p - size_t(piece.Tile - piece.Reference)];
-                    std::vector<uint8_t> delta(piece.Pixels.size());
-                    for (size_t i = 0; i < delta.size(); ++i) delta[i] = piece.Pixels[i] ^ base.Pixels[i];
-                    piece.PackedXor = Deflate(delta);
-                }
-            });
-        for (std::thread& t : pool) t.join();
+        ForEachInParallel(pieces.size(), [&](size_t p) {
+            TPiece& piece = pieces[p];
+            if (piece.Reference < 0) return;
+            const TPiece& base = pieces[p - size_t(piece.Tile - piece.Reference)];
+            std::vector<uint8_t> delta(piece.Pixels.size());
+            for (size_t i = 0; i < delta.size(); ++i) delta[i] = piece.Pixels[i] ^ base.Pixels[i];
+            piece.PackedXor = Deflate(delta);
+        });
     }
     size_t next = 0;
     for (size_t i = 0; i < archive.Images.size(); ++i) {

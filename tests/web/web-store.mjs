@@ -5,60 +5,26 @@
 // arrows for the menus and windows, F1, Alt+Enter), and reads what the game's boxes said from the
 // page's live region, not from the picture.
 //   node tests/web/web-store.mjs [--dist dist/web]
-import { spawn } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { checkList, launchBrowser, sleep, startServer, stopAll } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
 const args = process.argv.slice(2);
 const at = args.indexOf("--dist");
 const dist = path.resolve(at >= 0 && at + 1 < args.length ? args[at + 1] : path.join(root, "dist", "web"));
-const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const WAIT = 15000;
 
-const results = [];
-function check(name, ok, detail) {
-  results.push({ name, ok });
-  console.log((ok ? "ok   " : "FAIL ") + name + (detail ? " (" + detail + ")" : ""));
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { results, check } = checkList();
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "movrak-web-store-"));
-const server = spawn("python3", [path.join(root, "scripts", "web-serve.py"), "--port", "0", "--dir", dist],
-  { stdio: ["ignore", "pipe", "inherit"] });
-const url = await new Promise((resolve, reject) => {
-  let text = "";
-  server.stdout.on("data", (d) => {
-    text += d;
-    const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-    if (m) resolve(m[0]);
-  });
-  server.on("exit", (code) => reject(new Error("web-serve.py ended (" + code + ")")));
-  setTimeout(() => reject(new Error("web-serve.py did not start")), 10000);
-});
+const url = await startServer(root, dist);
 
-const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-timer-throttling",
-  "--disable-renderer-backgrounding"];
-if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args: flags,
-  userDataDir: path.join(work, "profile") });
-const browserPid = browser.process() ? browser.process().pid : null;
-function stopAll() {
-  for (const pid of [browserPid, server.pid]) {
-    if (!pid) continue;
-    try {
-      process.kill(pid, "SIGTERM");
-    } catch (e) {
-      // already gone
-    }
-  }
-}
-process.on("exit", stopAll);
+const browser = await launchBrowser(path.join(work, "profile"));
 
 const probeSource = fs.readFileSync(path.join(here, "probe.js"), "utf8");
 const consoleErrors = [];

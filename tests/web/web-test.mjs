@@ -4,12 +4,11 @@
 // --mission also loads FILE through the page's file picker, flies it and prints what a pass of
 // the program costs there (docs/performance.md).
 // Everything it starts (the server, the browser) it stops again by process id.
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { checkList, launchBrowser, sleep, startServer, stopAll } from "./harness.mjs";
 import { cp932Repertoire, fontGaps, hex } from "./fonts.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -21,32 +20,15 @@ const option = (name, fallback) => {
 };
 const dist = path.resolve(option("--dist", path.join(root, "dist", "web")));
 const mission = option("--mission", null);
-const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const BRIEFING_TIMEOUT = 30000;
 const VIEW = { width: 1400, height: 1100 };
 
-const results = [];
-function check(name, ok, detail) {
-  results.push({ name, ok });
-  console.log((ok ? "ok   " : "FAIL ") + name + (detail ? " (" + detail + ")" : ""));
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { results, check } = checkList();
 
 // ---- the server -----------------------------------------------------------------------------
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "movrak-web-test-"));
 const serverLog = path.join(work, "sent.log");
-const server = spawn("python3", [path.join(root, "scripts", "web-serve.py"), "--port", "0", "--dir", dist, "--log", serverLog],
-  { stdio: ["ignore", "pipe", "inherit"] });
-const url = await new Promise((resolve, reject) => {
-  let text = "";
-  server.stdout.on("data", (d) => {
-    text += d;
-    const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-    if (m) resolve(m[0]);
-  });
-  server.on("exit", (code) => reject(new Error("web-serve.py ended (" + code + ")")));
-  setTimeout(() => reject(new Error("web-serve.py did not start")), 10000);
-});
+const url = await startServer(root, dist, serverLog);
 function bytesSent() {
   if (!fs.existsSync(serverLog)) return 0;
   return fs.readFileSync(serverLog, "utf8").split("\n").filter(Boolean)
@@ -54,29 +36,8 @@ function bytesSent() {
 }
 
 // ---- the browser ----------------------------------------------------------------------------
-const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required",
-  "--disable-background-timer-throttling", "--disable-renderer-backgrounding"];
-if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");   // Chromium refuses root otherwise
-const browser = await puppeteer.launch({
-  executablePath: CHROMIUM,
-  headless: true,
-  args: flags,
-  userDataDir: path.join(work, "profile"),   // a first visit: nothing cached, nothing stored
-});
-const browserPid = browser.process() ? browser.process().pid : null;
+const browser = await launchBrowser(path.join(work, "profile"), ["--autoplay-policy=user-gesture-required"]);
 const probeSource = fs.readFileSync(path.join(here, "probe.js"), "utf8");
-
-function stopAll() {
-  for (const pid of [browserPid, server.pid]) {
-    if (!pid) continue;
-    try {
-      process.kill(pid, "SIGTERM");
-    } catch (e) {
-      // already gone
-    }
-  }
-}
-process.on("exit", stopAll);
 
 const consoleErrors = [];
 async function openPage(setup) {
