@@ -11,22 +11,4 @@ libpng-dev zlib1g-dev
 xvfb xdotool imagemagick openbox xfonts-base
 clang libclang-rt-dev locales gettext python3"
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-
-if [ -z "$missing" ]; then
-    echo "install-deps: everything is installed"
-    exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-echo "install-deps: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends $missing
+exec "$(dirname "$0")/apt-install.sh" install-deps $PACKAGES

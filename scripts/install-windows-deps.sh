@@ -7,20 +7,4 @@ PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w
 mingw-w64-x86-64-dev cmake make dpkg-dev zip unzip fonttools fonts-ipafont-gothic fonts-ipafont-mincho
 wine wine64 xvfb xdotool imagemagick xfonts-base"
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-if [ -z "$missing" ]; then
-    echo "install-windows-deps: everything is installed"
-    exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-windows-deps: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends $missing
+exec "$(dirname "$0")/apt-install.sh" install-windows-deps $PACKAGES

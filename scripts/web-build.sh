@@ -20,14 +20,7 @@ for f in img.dat mapimg.dat tair.mis tgnd.mis 1.mis 2.mis 3.mis 4.mis 5.mis exam
 done
 
 DEPS=$(scripts/web-deps.sh)
-for p in fonts-ipafont-gothic fonts-ipafont-mincho fonttools python3-brotli; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    say "installing$missing"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing >&2
-fi
+scripts/apt-install.sh web-build fonts-ipafont-gothic fonts-ipafont-mincho fonttools python3-brotli
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 GEN=""

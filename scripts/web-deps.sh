@@ -15,18 +15,7 @@ RECIPE=1
 
 say() { echo "web-deps: $*" >&2; }
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-missing=""
-for p in emscripten dpkg-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    say "installing$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q >&2
-    $SUDO apt-get install -y -q --no-install-recommends $missing >&2
-fi
+"$HERE/apt-install.sh" web-deps emscripten dpkg-dev
 # Debian's node does not look in /usr/share/nodejs, where emscripten's acorn is.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
