@@ -52,15 +52,20 @@ def code_texts(root):
     return found
 
 
+def numbered_lines(root, rel):
+    """The lines of a UTF-8 data file with their numbers from 1."""
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        yield from enumerate(f, 1)
+
+
 def mission_texts(root):
     found = []
     for name in MISSIONS:
         rel = f"data/missions/{name}.msr"
-        with open(os.path.join(root, rel), encoding="utf-8") as f:
-            for number, line in enumerate(f, 1):
-                m = MISSION_KEYS.match(line.rstrip("\r\n"))
-                if m and NON_ASCII.search(m.group(2)):
-                    found.append((po_escape(m.group(2)), f"{rel}:{number}"))
+        for number, line in numbered_lines(root, rel):
+            m = MISSION_KEYS.match(line.rstrip("\r\n"))
+            if m and NON_ASCII.search(m.group(2)):
+                found.append((po_escape(m.group(2)), f"{rel}:{number}"))
     return found
 
 
@@ -68,11 +73,10 @@ def picture_texts(root):
     """The place names the asset generator draws into the briefing pictures."""
     found = []
     rel = "data/map/briefings.txt"
-    with open(os.path.join(root, rel), encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            parts = line.split(None, 2)
-            if len(parts) == 3 and parts[0] == "name":
-                found.append((po_escape(parts[2].strip()), f"{rel}:{number}"))
+    for number, line in numbered_lines(root, rel):
+        parts = line.split(None, 2)
+        if len(parts) == 3 and parts[0] == "name":
+            found.append((po_escape(parts[2].strip()), f"{rel}:{number}"))
     return found
 
 
@@ -80,13 +84,12 @@ def place_texts(root):
     """The Japanese names the mission editor writes on its map ("NAME X,Y ... # 名前: ...")."""
     found = []
     rel = "data/map/places.txt"
-    with open(os.path.join(root, rel), encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.startswith("#") or "#" not in line:
-                continue
-            name = line.split("#", 1)[1].split(":", 1)
-            if len(name) == 2 and NON_ASCII.match(name[0].strip()):
-                found.append((po_escape(name[0].strip()), f"{rel}:{number}"))
+    for number, line in numbered_lines(root, rel):
+        if line.startswith("#") or "#" not in line:
+            continue
+        name = line.split("#", 1)[1].split(":", 1)
+        if len(name) == 2 and NON_ASCII.match(name[0].strip()):
+            found.append((po_escape(name[0].strip()), f"{rel}:{number}"))
     return found
 
 

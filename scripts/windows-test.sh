@@ -153,13 +153,7 @@ rm -f "$game/bad.mis" "$game/ERRORS.LOG"    # the random mission's own errors
 start_game() {
     (cd "$game" && exec wine movrak.exe) >/dev/null 2>&1 &
     game_pid=$!
-    window=""
-    for i in $(seq 1 120); do
-        window=$(xdotool search --name "雲翼記" 2>/dev/null | head -1) || true
-        [ -n "$window" ] && return 0
-        sleep 0.5
-    done
-    fail "no window titled 雲翼記"
+    find_window "雲翼記" || fail "no window titled 雲翼記"
 }
 # Waits until the game has ended; its exit status is not wine's to keep.
 game_ended() {

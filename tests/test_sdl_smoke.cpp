@@ -90,6 +90,13 @@ void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
     SDL_PushEvent(&e);
 }
 
+// A key pressed and let go, then three passes of the loop, as a player's tap on it.
+void TapKey(TSdlBackend& backend, TFormHost& form, SDL_Keycode sym, SDL_Scancode scancode)
+{
+    PushKey(SDL_KEYDOWN, sym, scancode, 0);
+    PushKey(SDL_KEYUP, sym, scancode, 0);
+    for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
+}
 
 void PushText(const char* utf8)
 {
@@ -591,11 +598,7 @@ TEST(SdlSmoke, TheMenuBarWorksWithTheKeyboardAlone)
     TFakeForm form;
     backend.Display().Initialize();
     backend.ShowWindow();
-    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) {
-        PushKey(SDL_KEYDOWN, sym, scan, 0);
-        PushKey(SDL_KEYUP, sym, scan, 0);
-        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
-    };
+    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) { TapKey(backend, form, sym, scan); };
     backend.PumpOnce(form);
     press(SDLK_F10, SDL_SCANCODE_F10);
     EXPECT_EQ(form.Opens, 1) << "the game menu opened";
@@ -615,11 +618,7 @@ TEST(SdlSmoke, LeftAndRightMoveBetweenTheMenusOfTheBar)
     web.OnClick = [] {};
     backend.Display().Initialize();
     backend.ShowWindow();
-    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) {
-        PushKey(SDL_KEYDOWN, sym, scan, 0);
-        PushKey(SDL_KEYUP, sym, scan, 0);
-        for (int i = 0; i < 3; ++i) backend.PumpOnce(form);
-    };
+    auto press = [&](SDL_Keycode sym, SDL_Scancode scan) { TapKey(backend, form, sym, scan); };
     backend.PumpOnce(form);
     press(SDLK_F10, SDL_SCANCODE_F10);
     ASSERT_EQ(form.Opens, 1) << "the game menu opened";
